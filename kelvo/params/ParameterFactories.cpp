@@ -1,0 +1,111 @@
+#include "ParameterFactories.h"
+
+#include <cmath>
+
+namespace kelvo::params
+{
+
+juce::NormalisableRange<float> logRange (float start, float end)
+{
+    jassert (start > 0.0f && end > start);
+
+    const auto logSpan = std::log (end / start);
+
+    return juce::NormalisableRange<float> (
+        start, end,
+        [logSpan] (float rangeStart, float, float position) { return rangeStart * std::exp (position * logSpan); },
+        [logSpan] (float rangeStart, float rangeEnd, float value)
+        {
+            const auto clamped = juce::jlimit (rangeStart, rangeEnd, value);
+            return std::log (clamped / rangeStart) / logSpan;
+        },
+        [] (float rangeStart, float rangeEnd, float value) { return juce::jlimit (rangeStart, rangeEnd, value); });
+}
+
+juce::String decibelText (float x, bool withPlusSign)
+{
+    if (std::abs (x) < 0.05f)
+        x = 0.0f;
+
+    auto text = std::abs (x) < 100.0f ? juce::String (x, 1) : juce::String (x, 0);
+
+    if (withPlusSign && x > 0.0f)
+        text = "+" + text;
+
+    return text + " dB";
+}
+
+juce::String percentText (float x)
+{
+    return juce::String (juce::roundToInt (x)) + "%";
+}
+
+juce::String timeText (float ms)
+{
+    if (ms >= 1000.0f)
+        return juce::String (ms / 1000.0f, 2) + " s";
+
+    if (ms >= 100.0f)
+        return juce::String (juce::roundToInt (ms)) + " ms";
+
+    if (ms >= 10.0f)
+        return juce::String (ms, 1) + " ms";
+
+    return juce::String (ms, 2) + " ms";
+}
+
+float numberFromText (const juce::String& text)
+{
+    return text.trim()
+        .retainCharacters ("0123456789.,-+eE")
+        .replaceCharacter (',', '.')
+        .getFloatValue();
+}
+
+float timeFromText (const juce::String& text)
+{
+    const auto t = text.toLowerCase().trim();
+    auto value = numberFromText (t);
+
+    if (t.endsWith ("s") && ! t.endsWith ("ms"))
+        value *= 1000.0f;
+
+    return value;
+}
+
+namespace
+{
+    juce::AudioParameterFloatAttributes attributesWith (std::function<juce::String (float)> toText,
+                                                        std::function<float (const juce::String&)> fromText)
+    {
+        return juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
+            .withValueFromStringFunction (std::move (fromText));
+    }
+} // namespace
+
+std::unique_ptr<juce::AudioParameterFloat> decibels (const juce::String& id, const juce::String& name,
+                                                     float min, float max, float defaultValue, float interval)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max, interval), defaultValue,
+        attributesWith ([] (float v) { return decibelText (v, true); }, numberFromText));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> percent (const juce::String& id, const juce::String& name,
+                                                    float min, float max, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (min, max), defaultValue,
+        attributesWith (percentText, numberFromText));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const juce::String& name,
+                                                   float min, float max, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, logRange (min, max), defaultValue,
+        attributesWith (timeText, timeFromText));
+}
+
+} // namespace kelvo::params

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "kelvo/processor/KelvoProcessor.h"
+
+namespace ploom
+{
+
+class PloomProcessor : public kelvo::KelvoProcessor
+{
+public:
+    PloomProcessor();
+    ~PloomProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    static std::vector<kelvo::FactoryPreset> createFactoryPresets();
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+protected:
+    void prepareDsp (double sampleRate, int maximumBlockSize) override;
+    void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
+    void resetDsp() override;
+
+private:
+    template <typename ParameterType>
+    ParameterType* parameter (const char* id);
+
+    juce::AudioParameterFloat* attack = nullptr;
+    juce::AudioParameterFloat* sustain = nullptr;
+    juce::AudioParameterFloat* speed = nullptr;
+    juce::AudioParameterFloat* length = nullptr;
+    juce::AudioParameterFloat* mix = nullptr;
+    juce::AudioParameterFloat* output = nullptr;
+    juce::AudioParameterFloat* lookahead = nullptr;
+    juce::AudioParameterBool* clip = nullptr;
+    juce::AudioParameterBool* clipGuard = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PloomProcessor)
+};
+
+} // namespace ploom

@@ -1,0 +1,164 @@
+#include "support/TestAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Run
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    Run runRenderer (const juce::StringArray& args)
+    {
+        juce::StringArray command { PLOOM_RENDER_PATH };
+        command.addArray (args);
+
+        juce::ChildProcess child;
+        Run run;
+
+        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return run;
+
+        run.output = child.readAllProcessOutput();
+        child.waitForProcessToFinish (120000);
+        run.exitCode = (int) child.getExitCode();
+        return run;
+    }
+
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        juce::AudioBuffer<float> audio;
+        if (reader == nullptr)
+            return audio;
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+        return audio;
+    }
+
+    juce::AudioBuffer<float> noise (int channels, int samples, float level)
+    {
+        juce::AudioBuffer<float> audio (channels, samples);
+        juce::Random random (3);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * level);
+        return audio;
+    }
+
+    class RenderCommand : public ::testing::Test
+    {
+    protected:
+        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("render", "", false);
+        void SetUp() override { dir.createDirectory(); }
+        void TearDown() override { dir.deleteRecursively(); }
+    };
+} // namespace
+
+TEST_F (RenderCommand, DefaultsNullAgainstTheInputWithTheSameLengthAndRate)
+{
+    for (const auto& [channels, rate] : std::initializer_list<std::pair<int, double>> { { 1, 44100.0 }, { 2, 96000.0 } })
+    {
+        const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+        const auto source = noise (channels, 30011, 0.5f);
+        writeWav (in, source, rate, 32);
+
+        const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--block", "100" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("latency")) << run.output;
+
+        double outRate = 0.0;
+        const auto rendered = readWav (out, &outRate);
+        ASSERT_EQ (rendered.getNumChannels(), channels);
+        ASSERT_EQ (rendered.getNumSamples(), source.getNumSamples());
+        EXPECT_EQ (outRate, rate);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < source.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.getSample (ch, i), source.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    }
+}
+
+TEST_F (RenderCommand, BadInputEndsWithAClearErrorAndNoOutputFile)
+{
+    const auto in = dir.getChildFile ("in.wav");
+    writeWav (in, noise (2, 4800, 0.1f), 48000.0);
+    dir.getChildFile ("junk.wav").replaceWithText ("this is not audio");
+    const auto out = dir.getChildFile ("out.wav");
+    const auto unwritable = dir.getChildFile ("no/such/folder/out.wav");
+
+    struct Case { juce::StringArray args; const char* message; juce::File mustNotExist; };
+    const Case cases[] = {
+        { { dir.getChildFile ("missing.wav").getFullPathName(), out.getFullPathName() }, "cannot find", out },
+        { { dir.getChildFile ("junk.wav").getFullPathName(), out.getFullPathName() }, "cannot read", out },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "punch=3" }, "unknown parameter", out },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "attack=loud" }, "cannot read 'loud'", out },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "clip=maybe" }, "cannot read 'maybe'", out },
+        { { in.getFullPathName(), in.getFullPathName() }, "must not be the input", {} },
+        { { in.getFullPathName(), unwritable.getFullPathName() }, "cannot write", unwritable },
+        { { in.getFullPathName(), out.getFullPathName(), "--rate", "44100" }, "not supported", out },
+        { { in.getFullPathName(), out.getFullPathName(), "--block", "0" }, "--block", out },
+        { { in.getFullPathName() }, "needs an input file and an output file", out },
+    };
+
+    juce::MemoryBlock inputBefore, inputAfter;
+    in.loadFileAsData (inputBefore);
+
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderer (c.args);
+        EXPECT_NE (run.exitCode, 0) << c.args.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line: " << run.output;
+        if (c.mustNotExist != juce::File())
+            EXPECT_FALSE (c.mustNotExist.exists()) << c.args.joinIntoString (" ");
+        EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 2) << "no stray files after " << c.args.joinIntoString (" ");
+    }
+
+    in.loadFileAsData (inputAfter);
+    EXPECT_EQ (inputAfter, inputBefore);
+}
+
+TEST_F (RenderCommand, SettingsUseTheParametersOwnTextParsing)
+{
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+    const auto source = noise (2, 9600, 0.25f);
+    writeWav (in, source, 48000.0, 32);
+
+    const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "output=-6 dB", "--set", "speed=1.5s",
+                                    "--set", "clip=on", "--set", "lookahead=0" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (readWav (out).getNumSamples(), source.getNumSamples());
+}
+
+TEST_F (RenderCommand, DemoWritesADrumLoop)
+{
+    const auto out = dir.getChildFile ("demo.wav");
+    const auto run = runRenderer ({ "--demo", out.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    double rate = 0.0;
+    const auto audio = readWav (out, &rate);
+    EXPECT_EQ (audio.getNumChannels(), 2);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_GT (audio.getNumSamples(), 48000 * 4);
+    EXPECT_TRUE (kelvo::test::allFinite (audio));
+    EXPECT_GT (kelvo::test::peakOf (audio), 0.1f);
+}

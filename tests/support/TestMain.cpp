@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+// Every test program runs with HOME pointing at a fresh temporary folder, so no test can
+// read or write the real user's presets or settings.
+int main (int argc, char** argv)
+{
+    auto base = juce::File (std::getenv ("PLOOM_TEST_TMP") != nullptr ? std::getenv ("PLOOM_TEST_TMP")
+                                                                      : juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    auto home = base.getNonexistentChildFile ("home", "", false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_DOCUMENTS_DIR");
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    const auto result = RUN_ALL_TESTS();
+
+    home.deleteRecursively();
+    return result;
+}

@@ -1,0 +1,135 @@
+#include "RenderJob.h"
+
+namespace ploom::render
+{
+
+namespace
+{
+    juce::AudioProcessorParameterWithID* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p); withId != nullptr && withId->paramID == id)
+                return withId;
+
+        return nullptr;
+    }
+
+    juce::String knownIds (juce::AudioProcessor& processor)
+    {
+        juce::StringArray ids;
+
+        for (auto* p : processor.getParameters())
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+                ids.add (withId->paramID);
+
+        return ids.joinIntoString (", ");
+    }
+} // namespace
+
+juce::String RenderJob::applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& valueText)
+{
+    auto* parameter = findParameter (processor, id);
+
+    if (parameter == nullptr)
+        return "unknown parameter '" + id + "' (known: " + knownIds (processor) + ")";
+
+    const auto text = valueText.trim().toLowerCase();
+    float normalised = 0.0f;
+
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+    {
+        if (text == "on" || text == "true" || text == "yes" || text == "1")
+            normalised = 1.0f;
+        else if (text == "off" || text == "false" || text == "no" || text == "0")
+            normalised = 0.0f;
+        else
+            return "cannot read '" + valueText + "' as a value for " + id + " (use on or off)";
+    }
+    else
+    {
+        // The parameters' parsers read any text; only text with a number in it is a value.
+        if (! text.containsAnyOf ("0123456789"))
+            return "cannot read '" + valueText + "' as a value for " + id;
+
+        normalised = parameter->getValueForText (valueText);
+    }
+
+    if (! std::isfinite (normalised))
+        return "cannot read '" + valueText + "' as a value for " + id;
+
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    return {};
+}
+
+RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
+                                 int blockSize, const Progress& progress)
+{
+    const auto numChannels = audio.getNumChannels();
+    const auto numSamples = audio.getNumSamples();
+
+    const auto channels = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels);
+    layout.outputBuses.add (channels);
+    processor.setBusesLayout (layout);
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    RenderResult result;
+    result.latencySamples = juce::jmax (0, processor.getLatencySamples());
+
+    const auto total = numSamples + result.latencySamples;
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto lastReport = started;
+
+    for (int position = 0; position < total; position += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, total - position);
+        block.setSize (numChannels, n, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto available = juce::jlimit (0, n, numSamples - position);
+            block.clear (ch, 0, n);
+            if (available > 0)
+                block.copyFrom (ch, 0, audio, ch, position, available);
+        }
+
+        processor.processBlock (block, midi);
+
+        // Output sample k belongs to input sample k - latency.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto first = juce::jmax (position, result.latencySamples);
+            const auto last = position + n;
+
+            if (last > first)
+                audio.copyFrom (ch, first - result.latencySamples, block, ch, first - position, last - first);
+        }
+
+        if (progress != nullptr)
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (now - lastReport > 100.0)
+            {
+                progress ((double) (position + n) / total);
+                lastReport = now;
+            }
+        }
+    }
+
+    result.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    processor.releaseResources();
+
+    if (progress != nullptr)
+        progress (1.0);
+
+    return result;
+}
+
+} // namespace ploom::render

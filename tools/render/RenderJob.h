@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace ploom::render
+{
+
+struct RenderResult
+{
+    int latencySamples = 0;
+    double processingSeconds = 0.0;
+};
+
+// Runs audio through a processor offline and returns it aligned with the input: the reported
+// latency is cut from the start and the tail is flushed, so the length does not change.
+class RenderJob
+{
+public:
+    using Progress = std::function<void (double fraction)>;
+
+    // Sets a parameter from text through the parameter's own parser. Returns an empty string on
+    // success, else a one-line reason.
+    static juce::String applySetting (juce::AudioProcessor&, const juce::String& id, const juce::String& valueText);
+
+    static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
+                                 int blockSize, const Progress& progress = {});
+};
+
+} // namespace ploom::render

@@ -1,0 +1,201 @@
+// ploom-render: runs the plug-in's real processor over an audio file, offline.
+
+#include "AudioFiles.h"
+#include "DemoLoop.h"
+#include "RenderJob.h"
+
+#include "ploom/PloomProcessor.h"
+
+#include <cstdio>
+#include <iostream>
+
+#if JUCE_WINDOWS
+ #include <io.h>
+ #define isatty _isatty
+ #define fileno _fileno
+#else
+ #include <unistd.h>
+#endif
+
+namespace
+{
+    using namespace ploom::render;
+
+    constexpr const char* usage =
+        "usage: ploom-render IN OUT [--set ID=VALUE]... [--block N]\n"
+        "       ploom-render --demo OUT [--set ID=VALUE]... [--block N]\n"
+        "       ploom-render --help\n"
+        "\n"
+        "Processes IN (WAV or AIFF, mono or stereo) through Orvane Transient Shaper and writes OUT as\n"
+        "32-bit float WAV at the input's sample rate, aligned sample for sample with IN.\n"
+        "\n"
+        "  --set ID=VALUE  set a parameter, written as the plug-in shows it: attack=60, sustain=-30,\n"
+        "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
+        "                  bypass=off (repeat for several)\n"
+        "  --block N       block size in samples (default 512)\n"
+        "  --demo OUT      synthesise a drum loop and render it with Attack +60%, Sustain -40%, Soft Clip on\n"
+        "                  (any --set changes these)\n";
+
+    struct Options
+    {
+        bool help = false;
+        bool demo = false;
+        juce::String input, output;
+        std::vector<std::pair<juce::String, juce::String>> settings;
+        int blockSize = 512;
+    };
+
+    juce::String parseArguments (const juce::StringArray& args, Options& options)
+    {
+        juce::StringArray positional;
+
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& arg = args[i];
+            const auto next = [&]() -> juce::String { return i + 1 < args.size() ? args[++i] : juce::String(); };
+
+            if (arg == "--help" || arg == "-h")
+                options.help = true;
+            else if (arg == "--demo")
+                options.demo = true;
+            else if (arg == "--set")
+            {
+                const auto pair = next();
+                if (! pair.containsChar ('=') || pair.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                    return "--set needs ID=VALUE, got '" + pair + "'";
+                options.settings.emplace_back (pair.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                               pair.fromFirstOccurrenceOf ("=", false, false));
+            }
+            else if (arg == "--block")
+            {
+                const auto text = next().trim();
+                if (! text.containsOnly ("0123456789") || text.isEmpty() || text.getLargeIntValue() < 1 || text.getLargeIntValue() > 65536)
+                    return "--block needs a whole number of samples from 1 to 65536, got '" + text + "'";
+                options.blockSize = text.getIntValue();
+            }
+            else if (arg == "--rate")
+                return "--rate is not supported: the output always keeps the input's sample rate";
+            else if (arg.startsWith ("--"))
+                return "unknown option " + arg;
+            else
+                positional.add (arg);
+        }
+
+        if (options.help)
+            return {};
+
+        const auto wanted = options.demo ? 1 : 2;
+
+        if (positional.size() != wanted)
+            return options.demo ? "--demo needs exactly one output file" : "needs an input file and an output file";
+
+        options.input = options.demo ? juce::String() : positional[0];
+        options.output = positional[wanted - 1];
+        return {};
+    }
+
+    juce::File resolve (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    juce::String decibels (float gain)
+    {
+        return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain, -120.0f), 1) : juce::String ("-inf");
+    }
+
+    float peakOf (const juce::AudioBuffer<float>& audio)
+    {
+        float peak = 0.0f;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            peak = juce::jmax (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
+        return peak;
+    }
+
+    void drawProgress (double fraction)
+    {
+        constexpr int width = 40;
+        const auto filled = juce::jlimit (0, width, (int) (fraction * width));
+        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
+                      std::string ((size_t) (width - filled), ' ').c_str(), (int) (fraction * 100.0));
+        if (fraction >= 1.0)
+            std::fprintf (stderr, "\r%s\r", std::string (width + 8, ' ').c_str());
+        std::fflush (stderr);
+    }
+
+    int fail (const juce::String& message)
+    {
+        std::cerr << "ploom-render: " << message << std::endl;
+        return 1;
+    }
+
+    int run (const juce::StringArray& args)
+    {
+        Options options;
+
+        if (auto error = parseArguments (args, options); error.isNotEmpty())
+            return fail (error + " (see --help)");
+
+        if (options.help)
+        {
+            std::cout << usage;
+            return 0;
+        }
+
+        const auto outFile = resolve (options.output);
+        LoadedAudio loaded;
+
+        if (options.demo)
+        {
+            loaded.sampleRate = 48000.0;
+            loaded.audio = synthesiseDemoLoop (loaded.sampleRate);
+            options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" } });
+        }
+        else
+        {
+            const auto inFile = resolve (options.input);
+
+            if (inFile == outFile)
+                return fail ("the output file must not be the input file");
+
+            if (auto error = readAudioFile (inFile, loaded); error.isNotEmpty())
+                return fail (error);
+        }
+
+        ploom::PloomProcessor processor;
+
+        for (const auto& [id, value] : options.settings)
+            if (auto error = RenderJob::applySetting (processor, id, value); error.isNotEmpty())
+                return fail (error);
+
+        const auto inputPeak = peakOf (loaded.audio);
+        const auto seconds = loaded.audio.getNumSamples() / loaded.sampleRate;
+        const auto showProgress = seconds > 5.0 && isatty (fileno (stderr));
+
+        const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, options.blockSize,
+                                                showProgress ? RenderJob::Progress (drawProgress) : RenderJob::Progress());
+
+        if (auto error = writeFloatWav (outFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
+            return fail (error);
+
+        const auto realtime = result.processingSeconds > 0.0 ? seconds / result.processingSeconds : 0.0;
+
+        std::cout << outFile.getFileName() << ": " << juce::String (seconds, 2) << " s "
+                  << (loaded.audio.getNumChannels() == 1 ? "mono" : "stereo") << " at " << juce::String (loaded.sampleRate, 0)
+                  << " Hz, input peak " << decibels (inputPeak) << " dBFS, output peak " << decibels (peakOf (loaded.audio))
+                  << " dBFS, latency " << result.latencySamples << " samples, " << juce::String (realtime, 0) << "x realtime"
+                  << std::endl;
+        return 0;
+    }
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    return run (args);
+}
