@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kelvo
+{
+
+// The icon set: paths in a 24 x 24 box, drawn with strokeIcon.
+juce::Path powerIcon();
+juce::Path slidersIcon();
+juce::Path undoIcon();
+juce::Path chevronLeftIcon();
+juce::Path chevronRightIcon();
+juce::Path arrowRightIcon();
+juce::Path saveIcon();
+juce::Path makerMarkIcon();
+
+// A product's brand mark by its icon name; unknown names give the maker mark.
+juce::Path productIcon (const juce::String& name);
+
+} // namespace kelvo
