@@ -1,0 +1,255 @@
+// Checks what a DAW sees when it loads the built bundles: identity, parameters, bypass,
+// layouts, latency, audio, state and real-time safety. Runs each check for VST3 and LV2.
+
+#include "support/AllocationCounter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    enum class Format { vst3, lv2 };
+
+    std::unique_ptr<juce::AudioPluginInstance> load (Format format)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        std::unique_ptr<juce::AudioPluginFormat> host;
+
+        if (format == Format::vst3)
+        {
+            host = std::make_unique<juce::VST3PluginFormat>();
+            // The bundle is the folder two levels above the binary (Contents/<arch>-linux/).
+            host->findAllTypesForFile (found, juce::File (PLOOM_VST3_BINARY).getParentDirectory().getParentDirectory()
+                                                  .getParentDirectory().getFullPathName());
+        }
+        else
+        {
+            host = std::make_unique<juce::LV2PluginFormat>();
+            host->searchPathsForPlugins (juce::FileSearchPath (PLOOM_LV2_BUNDLE_DIR "/.."), false, false);
+            host->findAllTypesForFile (found, PLOOM_LV2_URI);
+        }
+
+        if (found.isEmpty())
+        {
+            ADD_FAILURE() << "the host found no plug-in in the bundle";
+            return nullptr;
+        }
+
+        juce::String error;
+        auto instance = host->createInstanceFromDescription (*found[0], 48000.0, 512, error);
+
+        if (instance == nullptr)
+            ADD_FAILURE() << "the host could not create the plug-in: " << error;
+
+        // The instance keeps what it needs from the format alive on its own.
+        return instance;
+    }
+
+    juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& set)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return layout;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
+    void fillWithNoise (juce::AudioBuffer<float>& buffer, int seed)
+    {
+        juce::Random random (seed);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+    }
+
+    class LoadedPlugin : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        void SetUp() override
+        {
+            plugin = load (GetParam());
+            ASSERT_NE (plugin, nullptr) << "the built bundle did not load";
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+
+    std::string formatName (const ::testing::TestParamInfo<Format>& info)
+    {
+        return info.param == Format::vst3 ? "VST3" : "LV2";
+    }
+} // namespace
+
+TEST_P (LoadedPlugin, DawScanShowsNameVendorVersionAndCategory)
+{
+    const auto description = plugin->getPluginDescription();
+    EXPECT_EQ (description.name, "Orvane Transient Shaper");
+    EXPECT_EQ (description.manufacturerName, "Vantrel Engineering");
+    EXPECT_FALSE (description.isInstrument);
+
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (description.version, "1.0.12");
+        EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
+    }
+}
+
+TEST_P (LoadedPlugin, DawParameterListShowsTenParametersWithTheirTexts)
+{
+    struct Expected { const char* name; const char* text; };
+    const Expected expected[] = {
+        { "Attack", "0%" }, { "Sustain", "0%" }, { "Speed", "15.0 ms" }, { "Length", "250 ms" }, { "Soft Clip", "Off" },
+        { "Mix", "100%" }, { "Output", "0.0 dB" }, { "Lookahead", "0.00 ms" }, { "Clip Guard", "Off" }, { "Bypass", "Off" },
+    };
+
+    const auto& params = plugin->getParameters();
+
+    if (GetParam() == Format::lv2)
+    {
+        // LV2 hosts see control ports: plain numbers, listed by the host in its own order.
+        for (const auto& e : expected)
+            EXPECT_NE (parameterNamed (*plugin, e.name), nullptr) << e.name;
+
+        const std::pair<const char*, const char*> plainDefaults[] = {
+            { "Attack", "0" }, { "Speed", "15" }, { "Length", "250" }, { "Mix", "100" }, { "Output", "0" }, { "Lookahead", "0" },
+        };
+        for (const auto& [name, text] : plainDefaults)
+            if (auto* p = parameterNamed (*plugin, name))
+                EXPECT_EQ (p->getCurrentValueAsText(), text) << name;
+        return;
+    }
+
+    ASSERT_EQ (params.size(), (int) std::size (expected));
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), expected[i].name) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].text) << expected[i].name;
+    }
+
+    EXPECT_FALSE (parameterNamed (*plugin, "Lookahead")->isAutomatable());
+}
+
+TEST_P (LoadedPlugin, DawBypassButtonUsesThePluginsOwnBypass)
+{
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+}
+
+TEST_P (LoadedPlugin, DawTrackOffersMonoAndStereoOnly)
+{
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::create5point1())));
+
+    // An LV2 plug-in has fixed ports (stereo); VST3 hosts may also ask for mono.
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::mono())));
+        ASSERT_TRUE (plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::mono())));
+        EXPECT_EQ (plugin->getTotalNumOutputChannels(), 1);
+    }
+}
+
+TEST_P (LoadedPlugin, DawPlaybackAtDefaultsReturnsTheInputDelayedByTheReportedLatency)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    const auto latency = plugin->getLatencySamples();
+    EXPECT_GE (latency, 0);
+
+    juce::AudioBuffer<float> input (2, 512 * 8), output (2, 512 * 8);
+    fillWithNoise (input, 5);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < input.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, 512);
+        plugin->processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, 512);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = latency; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (ch, i), input.getSample (ch, i - latency), 1.0e-6f) << "channel " << ch << " sample " << i;
+
+    plugin->releaseResources();
+}
+
+TEST_P (LoadedPlugin, DawProjectSaveAndReopenRestoresEveryParameter)
+{
+    const std::pair<const char*, float> wanted[] = {
+        { "Attack", 0.8f }, { "Sustain", 0.25f }, { "Speed", 0.3f }, { "Length", 0.7f }, { "Soft Clip", 1.0f },
+        { "Mix", 0.6f },    { "Output", 0.4f },   { "Lookahead", 0.5f }, { "Clip Guard", 1.0f },
+    };
+
+    for (const auto& [name, value] : wanted)
+    {
+        auto* p = parameterNamed (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueNotifyingHost (value);
+    }
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto reopened = load (GetParam());
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto& [name, value] : wanted)
+        EXPECT_NEAR (parameterNamed (*reopened, name)->getValue(), parameterNamed (*plugin, name)->getValue(), 1.0e-5f) << name;
+}
+
+TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
+{
+    plugin->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        fillWithNoise (block, i);
+        plugin->processBlock (block, midi);
+    }
+
+    std::size_t allocations = 0;
+
+    for (int i = 0; i < 64; ++i)
+    {
+        fillWithNoise (block, i);
+        kelvo::test::ScopedAllocationCount count;
+        plugin->processBlock (block, midi);
+        allocations += count.allocations();
+    }
+
+    EXPECT_EQ (allocations, 0u) << "heap allocations in 64 blocks";
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltBundles, LoadedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
+
+int main (int argc, char** argv)
+{
+    // Give the host a private home, so loading never touches the user's files.
+    const auto base = juce::File (std::getenv ("PLOOM_TEST_TMP") != nullptr ? std::getenv ("PLOOM_TEST_TMP") : "/tmp");
+    const auto home = base.getNonexistentChildFile ("host-home", "", false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    const auto result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
+}
