@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
+namespace gallery
+{
+
+// JUCE only looks up (never creates) some window-manager atoms such as WM_PROTOCOLS, and a bare
+// X server (Xvfb, with no window manager) has none, so its first window fails with BadAtom.
+// Creating them first, on a connection that stays open so the server keeps them, avoids that.
+inline void prepareBareXServer()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+    if (x11 == nullptr)
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return;
+
+    static void* display = openDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                        "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_ALLOWED_ACTIONS",
+                        "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA" })
+        internAtom (display, name, 0);
+   #endif
+}
+
+} // namespace gallery
