@@ -32,17 +32,45 @@ juce::AudioProcessorEditor* PloomProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void PloomProcessor::prepareDsp (double, int)
+ShaperSettings PloomProcessor::readSettings() const noexcept
 {
-    setDspLatency (0);
+    ShaperSettings s;
+    s.attack = attack->get();
+    s.sustain = sustain->get();
+    s.speedMs = speed->get();
+    s.lengthMs = length->get();
+    s.mix = mix->get();
+    s.outputDb = output->get();
+    s.lookaheadMs = lookahead->get();
+    s.softClip = clip->get();
+    s.clipGuard = clipGuard->get();
+    return s;
 }
 
-void PloomProcessor::processDsp (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*)
+void PloomProcessor::prepareDsp (double sampleRate, int maximumBlockSize)
 {
+    engine.prepare (sampleRate, maximumBlockSize, readSettings());
+    setDspLatency (engine.getLatency());
+}
+
+void PloomProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*)
+{
+    const auto settings = readSettings();
+
+    if (engine.updateLookahead (settings, isFirstBlock()))
+        setDspLatency (engine.getLatency());
+
+    engine.process (main, settings, isFirstBlock());
 }
 
 void PloomProcessor::resetDsp()
 {
+    engine.reset (readSettings());
+}
+
+int PloomProcessor::getDspLatency() const
+{
+    return engine.getLatencyFor (lookahead->get());
 }
 
 } // namespace ploom

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kelvo/processor/KelvoProcessor.h"
+#include "ploom/ShaperSettings.h"
+#include "ploom/TransientEngine.h"
 
 namespace ploom
 {
@@ -20,6 +22,7 @@ protected:
     void prepareDsp (double sampleRate, int maximumBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
     void resetDsp() override;
+    int getDspLatency() const override;
 
 private:
     template <typename ParameterType>
@@ -34,6 +37,11 @@ private:
     juce::AudioParameterFloat* lookahead = nullptr;
     juce::AudioParameterBool* clip = nullptr;
     juce::AudioParameterBool* clipGuard = nullptr;
+
+    // Plain parameter values for the engine, one atomic load each.
+    ShaperSettings readSettings() const noexcept;
+
+    TransientEngine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PloomProcessor)
 };

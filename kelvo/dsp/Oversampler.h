@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kelvo
+{
+
+// Switchable oversampling front for nonlinear stages. All four factors (2, 4, 8, 16) are
+// built in prepare, so changing the factor on the audio thread only resets filters. The
+// latency it reports is always a whole number of base-rate samples, so the owner can
+// compensate its other signal paths exactly.
+//
+// Two filter designs: JUCE's polyphase IIR half-band filters (maximum quality, integer
+// latency), or equiripple FIR half-band stages whose transition widths are searched for
+// whole-sample stage latencies, with a 16-sample ring absorbing the remaining fraction.
+class Oversampler
+{
+public:
+    static constexpr int numEntries = 4;
+
+    // Builds all four entries. Allocates: call from the owner's prepare.
+    void prepare (int numChannels, int maximumBlockSize, bool firDesign);
+
+    // 0 = off (pass-through), k = factor 2^k; clamped to 0..4.
+    void setFactorIndex (int k);
+    int getFactorIndex() const noexcept { return factorIndex; }
+
+    // Whole-sample latency at the base rate of factor index k (0 when off or not prepared).
+    int getLatencySamples (int k) const;
+
+    // The oversampled signal to work on (the input itself when off).
+    juce::dsp::AudioBlock<float> processUp (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Back to the base rate, into the given block (nothing when off).
+    void processDown (juce::dsp::AudioBlock<float>& block) noexcept;
+
+    void reset() noexcept;
+
+    bool isFirDesign() const noexcept { return firDesign; }
+
+    // Alignment delay in oversampled samples of entry i (0..3); 0 in the IIR design.
+    int getExtraDelay (int entry) const noexcept;
+
+private:
+    void buildIirEntry (int entry, int numChannels, int maximumBlockSize);
+    void buildFirEntry (int entry, int numChannels, int maximumBlockSize);
+    void clearRings() noexcept;
+    void applyExtraDelay (juce::dsp::AudioBlock<float>& block, int extra) noexcept;
+
+    static constexpr int ringLength = 16;
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numEntries> entries;
+    std::array<int, numEntries> extraDelay {};
+    std::vector<std::array<float, ringLength>> rings;
+    int ringPosition = 0;
+    int factorIndex = 0;
+    bool firDesign = false;
+};
+
+} // namespace kelvo

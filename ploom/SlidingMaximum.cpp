@@ -1,0 +1,39 @@
+#include "ploom/SlidingMaximum.h"
+
+#include <algorithm>
+
+namespace ploom
+{
+
+void SlidingMaximum::prepare (int windowLength)
+{
+    window = std::max (1, windowLength);
+    current.assign ((size_t) window, 0.0f);
+    previousSuffix.assign ((size_t) window + 1, 0.0f);
+    reset();
+}
+
+void SlidingMaximum::reset()
+{
+    std::fill (current.begin(), current.end(), 0.0f);
+    std::fill (previousSuffix.begin(), previousSuffix.end(), 0.0f);
+    prefix = 0.0f;
+    position = 0;
+}
+
+void SlidingMaximum::completeBlock() noexcept
+{
+    float suffix = 0.0f;
+
+    for (auto k = window; --k >= 0;)
+    {
+        const auto v = current[(size_t) k];
+        suffix = v > suffix ? v : suffix;
+        previousSuffix[(size_t) k] = suffix;
+    }
+
+    prefix = 0.0f;
+    position = 0;
+}
+
+} // namespace ploom
