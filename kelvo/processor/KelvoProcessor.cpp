@@ -13,7 +13,9 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
       parameters (*this, &undoManager, "KELVO_STATE", withBypass (std::move (layout))),
       options (opts),
       productName (name),
-      factoryPresets (std::move (presets))
+      factoryPresets (std::move (presets)),
+      presetManager (parameters, productName, factoryPresets),
+      abCompare (parameters)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
@@ -209,10 +211,12 @@ void KelvoProcessor::processBypassed (juce::AudioBuffer<float>&) {}
 void KelvoProcessor::upgradeState (juce::ValueTree&, int) {}
 
 //==============================================================================
-void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
+
+    recordUndoValue (parameterIndex);
 
     if (prepared && ! preparing)
         if (const auto wish = getDspLatency(); wish >= 0 && wish != getLatencySamples())

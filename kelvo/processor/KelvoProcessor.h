@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "kelvo/presets/FactoryPreset.h"
+#include "kelvo/presets/PresetManager.h"
+#include "kelvo/processor/ABCompare.h"
 
 #include <atomic>
 #include <set>
@@ -63,6 +65,22 @@ public:
     const juce::String& getProductName() const noexcept { return productName; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    ABCompare& getABCompare() noexcept { return abCompare; }
+
+    // Settings records ("SNAPSHOT"): the parameters except "bypass", as A/B slots, user
+    // presets and the Default preset store them. The static forms serve the preset manager
+    // and the A/B store, which see only the parameter tree.
+    static juce::ValueTree captureSettings (juce::AudioProcessorValueTreeState&);
+    static void applySettings (juce::AudioProcessorValueTreeState&, const juce::ValueTree& record);
+    static void resetToDefaults (juce::AudioProcessorValueTreeState&);
+    juce::ValueTree captureSettings() { return captureSettings (parameters); }
+    void applySettings (const juce::ValueTree& record) { applySettings (parameters, record); }
+    void resetToDefaults() { resetToDefaults (parameters); }
+
+    // The editor's scale, kept in the state so that it travels with the project.
+    float getUiScale() const;
+    void setUiScale (float scale);
 
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
@@ -86,6 +104,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void recordUndoValue (int parameterIndex);
 
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
@@ -99,6 +118,8 @@ private:
     const Options options;
     const juce::String productName;
     const std::vector<FactoryPreset> factoryPresets;
+    PresetManager presetManager;
+    ABCompare abCompare;
 
     juce::AudioBuffer<float> dryBuffer, productDryBuffer, sidechainScratch;
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kelvo
+{
+
+// Plain (unnormalised) parameter values as host states, settings records and preset files
+// store them. Anything read back from outside goes through sanitise() so that a damaged file
+// can never hand the engine a value it cannot use.
+struct PlainValue
+{
+    // The parameter's default in its own unit.
+    static float defaultOf (const juce::RangedAudioParameter&);
+
+    // The parameter's current value in its own unit.
+    static float currentOf (const juce::RangedAudioParameter&);
+
+    // A stored value made safe: not finite gives the default, anything else is clamped into
+    // the parameter's range (done in double, so that 1e300 cannot turn into an infinite float).
+    static float sanitise (const juce::RangedAudioParameter&, double stored);
+    static float sanitise (const juce::RangedAudioParameter&, const juce::var& stored);
+};
+
+} // namespace kelvo

@@ -1,0 +1,139 @@
+#include "kelvo/presets/FavouritesFile.h"
+#include "presets/PresetTestHome.h"
+
+#include <cstdlib>
+#include <iostream>
+
+// Seeded random mutation of preset files, the Default preset and the favourites file. The
+// default run is short enough for every test run; PLOOM_FUZZ_ITERATIONS asks for a longer
+// one, PLOOM_FUZZ_SEED for another sequence.
+using PresetFuzz = PresetTestHome;
+
+namespace
+{
+    int envOr (const char* name, int fallback)
+    {
+        if (const auto* text = std::getenv (name))
+            return juce::jmax (1, juce::String (text).getIntValue());
+
+        return fallback;
+    }
+
+    const char* const dictionary[] = {
+        "nan", "inf", "-inf", "1e999", "-1e300", "abc", "", "<PARAM id=\"speed\" value=\"nan\"/>",
+        "<PARAM id=\"bypass\" value=\"1\"/>", "<PARAM id=\"length\"/>", "<PARAM/>", "</SNAPSHOT>", "<SNAPSHOT>",
+        " description=\"", "&#0;", "&amp;", "<![CDATA[", "<!--", "<!DOCTYPE x SYSTEM \"/etc/passwd\">",
+        "\xEF\xBB\xBF", "\xC3", "\r", "\n", "\r\n", "F:", "U:", "\"", "=",
+    };
+
+    juce::String mutate (juce::Random& random, const juce::String& source)
+    {
+        juce::MemoryBlock data (source.toRawUTF8(), source.getNumBytesAsUTF8());
+
+        for (int n = 1 + random.nextInt (4); --n >= 0;)
+        {
+            const auto size = (int) data.getSize();
+            const auto at = size > 0 ? random.nextInt (size) : 0;
+
+            switch (random.nextInt (5))
+            {
+                case 0:
+                    if (size > 0)
+                        static_cast<char*> (data.getData())[at] = (char) random.nextInt (256);
+                    break;
+                case 1:
+                    data.removeSection ((size_t) at, (size_t) random.nextInt (juce::jmax (1, size - at)));
+                    break;
+                case 2:
+                {
+                    const auto length = random.nextInt (juce::jmax (1, juce::jmin (64, size - at)));
+                    juce::MemoryBlock copy (static_cast<char*> (data.getData()) + at, (size_t) length);
+                    data.insert (copy.getData(), copy.getSize(), (size_t) random.nextInt (juce::jmax (1, size)));
+                    break;
+                }
+                default:
+                {
+                    const auto* word = dictionary[random.nextInt ((int) std::size (dictionary))];
+                    data.insert (word, std::strlen (word), (size_t) at);
+                    break;
+                }
+            }
+        }
+
+        return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+    }
+
+    bool allFiniteAndInRange (kelvo::KelvoProcessor& p)
+    {
+        for (auto* raw : p.getParameters())
+        {
+            auto* r = dynamic_cast<juce::RangedAudioParameter*> (raw);
+            const auto v = r->getValue();
+
+            if (! std::isfinite (v) || v < 0.0f || v > 1.0f || ! std::isfinite (r->convertFrom0to1 (v)))
+                return false;
+        }
+
+        return true;
+    }
+} // namespace
+
+TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
+{
+    const auto iterations = envOr ("PLOOM_FUZZ_ITERATIONS", 1500);
+    juce::Random random (envOr ("PLOOM_FUZZ_SEED", 777));
+
+    ploom::PloomProcessor processor;
+    auto& presets = processor.getPresetManager();
+    setPlain (processor, "attack", 35.0f);
+    ASSERT_TRUE (presets.saveUserPreset ("Fuzz", "seed description"));
+    ASSERT_TRUE (presets.saveAsDefault());
+    presets.setFavourite (0, true);
+    presets.setFavourite (13, true);
+
+    const auto presetFile = presetsFolder().getChildFile ("Fuzz.kelvopreset");
+    const auto defaultFile = productFolder().getChildFile ("Default.kelvopreset");
+    const auto seedPreset = presetFile.loadFileAsString();
+    const auto seedFavourites = favouritesFile().loadFileAsString();
+
+    for (int i = 0; i < iterations; ++i)
+    {
+        const auto text = mutate (random, seedPreset);
+        ASSERT_TRUE (presetFile.replaceWithText (text, false, false, nullptr));
+        presets.rescan();
+
+        const auto index = presets.findFirstEntry ("Fuzz");
+        ASSERT_EQ (index, 13) << "input " << i;
+        presets.loadPreset (index);
+        presets.isEdited();
+        ASSERT_TRUE (allFiniteAndInRange (processor)) << "preset input " << i << ": " << text;
+        ASSERT_EQ (presets.getCurrentName(), "Fuzz");
+
+        // Whatever loaded reads as not edited, unless the file did not parse (no reference).
+        ASSERT_FALSE (presets.isEdited()) << "preset input " << i << ": " << text;
+
+        if (i % 4 == 0)
+        {
+            ASSERT_TRUE (defaultFile.replaceWithText (mutate (random, seedPreset), false, false, nullptr));
+            presets.loadDefault();
+            ASSERT_TRUE (allFiniteAndInRange (processor)) << "default input " << i;
+            presets.loadPreset (0); // leave "Default" so the next check reads the new file
+            presets.loadDefault();
+            ASSERT_FALSE (presets.isEdited()) << "default input " << i;
+
+            const auto favourites = mutate (random, seedFavourites);
+            favouritesFile().replaceWithText (favourites, false, false, nullptr);
+            const auto keys = kelvo::FavouritesFile::read (favouritesFile());
+
+            for (const auto& key : keys)
+                ASSERT_TRUE (key.trim().isNotEmpty() && ! key.containsAnyOf ("\r\n")) << "favourites input " << i;
+
+            // What was read is written back unchanged.
+            ASSERT_TRUE (kelvo::FavouritesFile::write (favouritesFile(), keys));
+            ASSERT_EQ (kelvo::FavouritesFile::read (favouritesFile()), keys) << "favourites input " << i;
+        }
+    }
+
+    std::cout << "[ fuzz     ] preset files tried: " << iterations << ", Default presets and favourites files: "
+              << (iterations + 3) / 4 << " each" << std::endl;
+}

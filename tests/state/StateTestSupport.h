@@ -1,0 +1,91 @@
+#pragma once
+
+#include "kelvo/processor/KelvoProcessor.h"
+
+#include <gtest/gtest.h>
+
+// Small helpers for the state and A/B tests: plain-value access and host-state blobs.
+namespace statetest
+{
+
+inline juce::RangedAudioParameter& param (kelvo::KelvoProcessor& p, const juce::String& id)
+{
+    auto* result = p.getParameterTree().getParameter (id);
+    EXPECT_NE (result, nullptr) << id;
+    return *result;
+}
+
+inline float plainOf (kelvo::KelvoProcessor& p, const juce::String& id)
+{
+    auto& r = param (p, id);
+    return r.convertFrom0to1 (r.getValue());
+}
+
+// A change as automation makes it: no gesture.
+inline void setPlain (kelvo::KelvoProcessor& p, const juce::String& id, float plain)
+{
+    auto& r = param (p, id);
+    r.setValueNotifyingHost (r.convertTo0to1 (plain));
+}
+
+// A change as a knob makes it: inside a gesture.
+inline void editPlain (kelvo::KelvoProcessor& p, const juce::String& id, float plain)
+{
+    auto& r = param (p, id);
+    r.beginChangeGesture();
+    r.setValueNotifyingHost (r.convertTo0to1 (plain));
+    r.endChangeGesture();
+}
+
+inline juce::MemoryBlock save (kelvo::KelvoProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+inline void restore (kelvo::KelvoProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+// XML text in the wrapper hosts store: magic number, length, text, terminating zero.
+inline juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+// Everything a restore could change: the live tree (parameters and properties) and the A/B store.
+inline juce::String snapshotOf (kelvo::KelvoProcessor& p)
+{
+    return p.getParameterTree().copyState().toXmlString() + p.getABCompare().createStateElement().toXmlString();
+}
+
+inline bool allParametersFiniteAndInRange (kelvo::KelvoProcessor& p)
+{
+    for (auto* raw : p.getParameters())
+    {
+        auto* r = dynamic_cast<juce::RangedAudioParameter*> (raw);
+        const auto v = r->getValue();
+        const auto plain = r->convertFrom0to1 (v);
+
+        if (! std::isfinite (v) || v < 0.0f || v > 1.0f || ! std::isfinite (plain))
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace statetest
