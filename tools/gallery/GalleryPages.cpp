@@ -3,7 +3,10 @@
 #include "kelvo/ui/Drawing.h"
 #include "kelvo/ui/FooterBar.h"
 #include "kelvo/ui/HelpText.h"
+#include "kelvo/ui/IconButton.h"
 #include "kelvo/ui/Knob.h"
+#include "kelvo/ui/ToggleChip.h"
+#include "kelvo/ui/quarn/SegmentSwitch.h"
 #include "kelvo/ui/Fonts.h"
 #include "kelvo/ui/Icons.h"
 #include "kelvo/ui/Palette.h"
@@ -17,6 +20,43 @@ namespace gallery
 
 namespace
 {
+    juce::MouseEvent fakeMouse (juce::Component& c, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        return { juce::Desktop::getInstance().getMainMouseSource(), centre, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false };
+    }
+
+    // A footer in a stand-in for the editor's content, with the output-stage chips.
+    class FooterDemo : public juce::Component
+    {
+    public:
+        FooterDemo (juce::String help, int chipCount)
+        {
+            addAndMakeVisible (target);
+            kelvo::setHelp (target, help);
+            addAndMakeVisible (footer);
+
+            bypass.setIcon (kelvo::powerIcon());
+            bypass.setAlarmColour (true);
+            ToggleChip* chips[] = { &bypass, &delta, &match };
+            const int widths[] = { 96, 84, 104 };
+
+            for (int i = 0; i < chipCount; ++i)
+                footer.addItem (*chips[i], widths[i]);
+        }
+
+        void resized() override { footer.setBounds (getLocalBounds()); }
+
+        void hoverHelp() { footer.mouseEnter (fakeMouse (target)); }
+
+    private:
+        using ToggleChip = kelvo::ToggleChip;
+        juce::Component target;
+        kelvo::FooterBar footer { *this };
+        ToggleChip bypass { "Bypass" }, delta { "Delta" }, match { "Match" };
+    };
+
     using Draw = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
     void sample (juce::Graphics& g, juce::Rectangle<float> r, juce::Font font, const juce::String& text)
@@ -298,9 +338,115 @@ std::unique_ptr<Sheet> makeKnobPage (ploom::PloomProcessor& processor)
     return sheet;
 }
 
-std::unique_ptr<Sheet> makeControlPage (ploom::PloomProcessor&)
+std::unique_ptr<Sheet> makeControlPage (ploom::PloomProcessor& processor)
 {
-    return {};
+    auto sheet = std::make_unique<Sheet> ("Chips, buttons, switches and footer");
+    auto& s = *sheet;
+    auto& tree = processor.getParameterTree();
+    auto* undo = &processor.getUndoManager();
+
+    s.section ("Toggle chips (the footer's size: 96 x 22)");
+    auto chip = [&] (const juce::String& caption, const juce::String& label, bool on, bool icon, bool alarm) -> kelvo::ToggleChip&
+    {
+        auto c = std::make_unique<kelvo::ToggleChip> (label);
+        c->setOn (on, true);
+        if (icon)
+            c->setIcon (kelvo::powerIcon());
+        c->setAlarmColour (alarm);
+        return static_cast<kelvo::ToggleChip&> (s.add (caption, std::move (c), 96, 22));
+    };
+
+    chip ("off", "Delta", false, false, false);
+    chip ("on", "Delta", true, false, false);
+    chip ("off, icon", "Bypass", false, true, true);
+    chip ("on, icon, alarm", "Bypass", true, true, true);
+    auto& hoveredChip = chip ("hovered", "Match", false, false, false);
+    s.onShown.push_back ([&hoveredChip] { hoveredChip.mouseEnter (fakeMouse (hoveredChip)); });
+    s.focused.push_back (&chip ("focused", "Match", false, false, false));
+    chip ("disabled", "Match", false, false, false).setEnabled (false);
+    chip ("disabled, on", "Match", true, false, false).setEnabled (false);
+    chip ("long label", "Match +12.5", true, false, false);
+    s.add ("bound to Soft Clip", std::make_unique<kelvo::ToggleChip> ("Soft Clip", tree.getParameter ("clip"), undo), 96, 22);
+    s.add ("wide (130 x 26)", std::make_unique<kelvo::ToggleChip> ("Clip Guard"), 130, 26);
+
+    s.section ("Icon buttons (30 x 30)");
+    auto button = [&] (const juce::String& caption, juce::Path icon) -> kelvo::IconButton&
+    {
+        return static_cast<kelvo::IconButton&> (
+            s.add (caption, std::make_unique<kelvo::IconButton> (std::move (icon), caption + ": help"), 30, 30));
+    };
+
+    button ("normal", kelvo::undoIcon());
+    auto& hoveredButton = button ("hovered", kelvo::saveIcon());
+    s.onShown.push_back ([&hoveredButton] { hoveredButton.mouseEnter (fakeMouse (hoveredButton)); });
+    auto& pressedButton = button ("pressed", kelvo::saveIcon());
+    s.onShown.push_back ([&pressedButton]
+    {
+        pressedButton.mouseEnter (fakeMouse (pressedButton));
+        pressedButton.mouseDown (fakeMouse (pressedButton));
+    });
+    button ("active", kelvo::slidersIcon()).setActive (true);
+    button ("not clickable", kelvo::chevronLeftIcon()).setClickable (false);
+    s.focused.push_back (&button ("focused", kelvo::chevronRightIcon()));
+    button ("disabled", kelvo::arrowRightIcon()).setEnabled (false);
+
+    s.addDrawing ("on a dark surface (instrument only)", 120, 30, [] (juce::Graphics& g, juce::Rectangle<float> r)
+    {
+        g.setColour (juce::Colour (0xff202226));
+        g.fillRoundedRectangle (r, 4.0f);
+    });
+    {
+        auto dark = std::make_unique<kelvo::IconButton> (kelvo::slidersIcon(), "Settings");
+        dark->setOnDark (1.0f);
+        auto& d1 = s.add ("onDark", std::move (dark), 30, 30);
+        auto darkHover = std::make_unique<kelvo::IconButton> (kelvo::undoIcon(), "Undo");
+        darkHover->setOnDark (1.0f);
+        auto& d2 = s.add ("onDark, hovered", std::move (darkHover), 30, 30);
+        s.onShown.push_back ([&d2] { d2.mouseEnter (fakeMouse (d2)); });
+
+        // Put them over the dark swatch drawn just before.
+        if (kelvo::palette().isInstrument())
+        {
+            d1.setTopLeftPosition (d1.getX() - 138 + 15, d1.getY());
+            d2.setTopLeftPosition (d2.getX() - 186 + 63, d2.getY());
+        }
+    }
+
+    s.section ("Segment switches");
+    auto segment = [&] (const juce::String& caption, juce::StringArray labels, int index, int w,
+                        kelvo::quarn::Finish finish) -> kelvo::quarn::SegmentSwitch&
+    {
+        auto sw = std::make_unique<kelvo::quarn::SegmentSwitch> (labels, caption);
+        sw->showIndex (index);
+        sw->finishProvider = [finish] { return finish; };
+        return static_cast<kelvo::quarn::SegmentSwitch&> (s.add (caption, std::move (sw), w, 22));
+    };
+
+    using kelvo::quarn::Finish;
+    segment ("one segment, off", { "CLIP" }, -1, 60, Finish::purple);
+    segment ("one segment, on", { "CLIP" }, 0, 60, Finish::purple);
+    segment ("OFF / ON", { "OFF", "ON" }, 1, 80, Finish::purple);
+    segment ("three, purple", { "FAST", "MID", "SLOW" }, 1, 130, Finish::purple);
+    segment ("three, black", { "FAST", "MID", "SLOW" }, 2, 130, Finish::black);
+    s.focused.push_back (&segment ("focused", { "A", "B" }, 0, 70, Finish::black));
+    segment ("tight labels", { "LOOKAHEAD", "GUARD" }, 0, 100, Finish::purple);
+
+    s.section ("Footer (design width 820, chips 96 / 84 / 104)");
+    auto footer = [&] (const juce::String& caption, const juce::String& help, int chips, int w, bool hover)
+    {
+        auto& f = static_cast<FooterDemo&> (s.add (caption, std::make_unique<FooterDemo> (help, chips), w, 32));
+        if (hover)
+            s.onShown.push_back ([&f] { f.hoverHelp(); });
+    };
+
+    footer ("default hint", {}, 3, 820, false);
+    footer ("help text", "Attack: strength of the start of each hit, -100% softens, +100% sharpens", 3, 820, true);
+    footer ("narrow: short hint", {}, 3, 560, false);
+    footer ("long help wraps to two lines", "Length: how long the sustain change follows each hit before the gain returns to unity; long settings suit slow material", 3, 640, true);
+    footer ("no room for text (< 90 px): chips only", {}, 3, 380, false);
+    footer ("no chips", "Mix: blend of shaped and original signal", 0, 500, true);
+
+    return sheet;
 }
 
 } // namespace gallery
