@@ -50,6 +50,7 @@ ShaperSettings PloomProcessor::readSettings() const noexcept
 void PloomProcessor::prepareDsp (double sampleRate, int maximumBlockSize)
 {
     engine.prepare (sampleRate, maximumBlockSize, readSettings());
+    hitDisplayFeed.prepare (sampleRate);
     setDspLatency (engine.getLatency());
 }
 
@@ -60,7 +61,12 @@ void PloomProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuff
     if (engine.updateLookahead (settings, isFirstBlock()))
         setDspLatency (engine.getLatency());
 
-    engine.process (main, settings, isFirstBlock());
+    engine.process (main, settings, isFirstBlock(), this);
+}
+
+void PloomProcessor::engineChunkProcessed (const TransientEngine::ChunkValues& v) noexcept
+{
+    hitDisplayFeed.process (v.inputPeak, v.gainDb, v.hit, v.outputPeak, v.numSamples);
 }
 
 void PloomProcessor::resetDsp()

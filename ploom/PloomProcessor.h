@@ -1,13 +1,15 @@
 #pragma once
 
 #include "kelvo/processor/KelvoProcessor.h"
+#include "ploom/HitDisplayFeed.h"
 #include "ploom/ShaperSettings.h"
 #include "ploom/TransientEngine.h"
 
 namespace ploom
 {
 
-class PloomProcessor : public kelvo::KelvoProcessor
+class PloomProcessor : public kelvo::KelvoProcessor,
+                       private TransientEngine::Listener
 {
 public:
     PloomProcessor();
@@ -17,6 +19,9 @@ public:
     static std::vector<kelvo::FactoryPreset> createFactoryPresets();
 
     juce::AudioProcessorEditor* createEditor() override;
+
+    // The hit screen's source of sweep frames (read on the message thread).
+    HitDisplayFeed& getHitDisplayFeed() noexcept { return hitDisplayFeed; }
 
 protected:
     void prepareDsp (double sampleRate, int maximumBlockSize) override;
@@ -41,7 +46,10 @@ private:
     // Plain parameter values for the engine, one atomic load each.
     ShaperSettings readSettings() const noexcept;
 
+    void engineChunkProcessed (const TransientEngine::ChunkValues&) noexcept override;
+
     TransientEngine engine;
+    HitDisplayFeed hitDisplayFeed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PloomProcessor)
 };

@@ -1,0 +1,118 @@
+#include "kelvo/dsp/Oversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using kelvo::Oversampler;
+
+// Runs a low sine through up- and downsampling in blocks and returns the whole-sample lag at
+// which the output best matches the input, with the remaining error at that lag.
+std::pair<int, float> measureDelay (Oversampler& os, int blockSize)
+{
+    const int total = 16384;
+    juce::AudioBuffer<float> in (1, total), out (1, total);
+
+    for (int i = 0; i < total; ++i)
+        in.setSample (0, i, 0.5f * (float) std::sin (6.283185307 * 300.0 * i / 48000.0));
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto n = std::min (blockSize, total - start);
+        out.copyFrom (0, start, in, 0, start, n);
+        juce::dsp::AudioBlock<float> block (out.getArrayOfWritePointers(), 1, (size_t) start, (size_t) n);
+        os.processUp (block);
+        os.processDown (block);
+    }
+
+    int bestLag = -1;
+    float bestError = 1.0e9f;
+
+    for (int lag = 0; lag < 80; ++lag) // within half a period of the sine
+    {
+        float error = 0.0f;
+        for (int i = 8000; i < total; ++i)
+            error = std::max (error, std::abs (out.getSample (0, i) - in.getSample (0, i - lag)));
+
+        if (error < bestError)
+        {
+            bestError = error;
+            bestLag = lag;
+        }
+    }
+
+    return { bestLag, bestError };
+}
+
+TEST (Oversampler, OffPassesTheBlockThroughWithoutLatency)
+{
+    Oversampler os;
+    os.prepare (2, 64, false);
+    os.setFactorIndex (0);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::dsp::AudioBlock<float> block (buffer);
+    const auto up = os.processUp (block);
+
+    EXPECT_EQ (up.getChannelPointer (0), buffer.getReadPointer (0));
+    EXPECT_EQ (up.getNumSamples(), 64u);
+    EXPECT_EQ (os.getLatencySamples (0), 0);
+}
+
+TEST (Oversampler, FactorIndexIsClamped)
+{
+    Oversampler os;
+    os.prepare (1, 32, false);
+
+    os.setFactorIndex (7);
+    EXPECT_EQ (os.getFactorIndex(), 4);
+    os.setFactorIndex (-1);
+    EXPECT_EQ (os.getFactorIndex(), 0);
+    EXPECT_EQ (os.getLatencySamples (7), 0);
+}
+
+TEST (Oversampler, IirLatencyIsJucesWholeSampleLatency)
+{
+    Oversampler os;
+    os.prepare (2, 512, false);
+
+    for (int k = 1; k <= 4; ++k)
+    {
+        juce::dsp::Oversampling<float> juceOversampling (2, (size_t) k, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        juceOversampling.initProcessing (512);
+        EXPECT_EQ (os.getLatencySamples (k), (int) std::round (juceOversampling.getLatencyInSamples())) << "index " << k;
+        EXPECT_EQ (os.getExtraDelay (k - 1), 0);
+    }
+}
+
+// The reported latency is what the signal actually takes through up- and downsampling, so
+// owners can compensate their other paths exactly. In the FIR design the alignment ring fills
+// the gap up to the next whole sample.
+TEST (Oversampler, ReportedLatencyIsTheAudibleDelay)
+{
+    struct Case { bool fir; int index; float tolerance; };
+    const Case cases[] = {
+        { false, 1, 0.01f }, { false, 2, 0.01f }, { false, 3, 0.01f }, { false, 4, 0.01f },
+        { true, 1, 0.001f }, { true, 2, 0.001f }, { true, 3, 0.001f }, { true, 4, 0.001f },
+    };
+
+    Oversampler iir, fir;
+    iir.prepare (1, 256, false);
+    fir.prepare (1, 256, true);
+
+    for (const auto& c : cases)
+    {
+        auto& os = c.fir ? fir : iir;
+        os.setFactorIndex (c.index);
+        const auto [lag, error] = measureDelay (os, 100);
+
+        EXPECT_EQ (lag, os.getLatencySamples (c.index)) << (c.fir ? "FIR" : "IIR") << " index " << c.index;
+        EXPECT_LT (error, c.tolerance) << (c.fir ? "FIR" : "IIR") << " index " << c.index;
+    }
+}
+
+} // namespace
