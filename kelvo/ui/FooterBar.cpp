@@ -99,6 +99,24 @@ juce::Rectangle<float> FooterBar::getTextArea() const
     return { left, b.getY() + 2.0f, width, juce::jmax (b.getHeight() - 2.0f, 0.0f) };
 }
 
+juce::Font FooterBar::hintFont() const
+{
+    return textFont (palette().isDark ? 12.0f : 11.5f, 0);
+}
+
+juce::String FooterBar::getShownText() const
+{
+    const auto area = getTextArea();
+
+    if (area.isEmpty())
+        return {};
+
+    if (helpText.isNotEmpty())
+        return helpText;
+
+    return hintFont().getStringWidthFloat (longHint) > area.getWidth() ? shortHint : longHint;
+}
+
 void FooterBar::paint (juce::Graphics& g)
 {
     const auto& p = palette();
@@ -116,19 +134,14 @@ void FooterBar::paint (juce::Graphics& g)
         g.fillRect (0.0f, 1.0f, w, 1.5f);
     }
 
-    const auto area = getTextArea();
+    const auto text = getShownText();
 
-    if (area.isEmpty())
+    if (text.isEmpty())
         return;
 
-    const bool isHint = helpText.isEmpty();
-    juce::String text = isHint ? juce::String (longHint) : helpText;
-    auto font = textFont (p.isDark ? 12.0f : 11.5f, 0);
-
-    if (isHint && font.getStringWidthFloat (text) > area.getWidth())
-        text = shortHint;
-
-    g.setColour (isHint ? p.textFaint : p.textDim);
+    const auto area = getTextArea();
+    const auto font = hintFont();
+    g.setColour (helpText.isEmpty() ? p.textFaint : p.textDim);
 
     if (font.getStringWidthFloat (text) <= area.getWidth())
     {
@@ -137,6 +150,7 @@ void FooterBar::paint (juce::Graphics& g)
         return;
     }
 
+    // Too long for one line: two lines in a smaller font rather than cutting it.
     g.setFont (textFont (11.0f, 0));
     drawFittedText (g, text, area, juce::Justification::centredLeft, 2, 1.0f);
 }

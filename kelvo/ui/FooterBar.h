@@ -24,6 +24,9 @@ public:
     void addItem (juce::Component& item, int width);
 
     const juce::String& getHelpText() const noexcept { return helpText; }
+    // The text as painted now: the help text, the long or the short hint; empty when there is no
+    // room for text.
+    juce::String getShownText() const;
     // The area the text is drawn in (empty when there is no room for text).
     juce::Rectangle<float> getTextArea() const;
 
@@ -34,6 +37,8 @@ public:
     void resized() override;
 
 private:
+    juce::Font hintFont() const;
+
     juce::Component* watched;
     std::vector<std::pair<juce::Component*, int>> items;
     juce::String helpText;
