@@ -90,7 +90,26 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     if (options.monoToStereo)
         sidechainScratch.setSize (2, maxBlock);
 
+    // A ring of 131072 holds the longest delay (65536) with room for a crossfade.
+    dryDelay.setSize (juce::jmax (1, n), maximumDelay);
+    dryDelay.reset();
+
+    crossfadeLength = juce::jmax (1, juce::roundToInt (0.01 * sampleRate));
+
+    bypassSmoother.reset ((int) std::floor (0.03 * sampleRate));
+    bypassSmoother.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
+    deltaSmoother.reset ((int) std::floor (0.02 * sampleRate));
+    deltaSmoother.setCurrentAndTargetValue (deltaOn.load() ? 1.0f : 0.0f);
+
+    loudnessMatcher.prepare (sampleRate);
+
     currentSampleRate = sampleRate;
+    declick.length = juce::jmax (1, (int) std::lround (0.007 * sampleRate));
+    declick.position = declick.length;
+    declick.pending = false;
+    declick.lastSamples[0] = declick.lastSamples[1] = 0.0f;
+    declick.lastBlockTime = 0;
+    nextTimelinePosition = -1;
 
     prepareDsp (sampleRate, maxBlock);
 
@@ -101,6 +120,12 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     firstBlock = true;
     resetRequested = false;
+    startUp.muteCount = 0;
+    startUp.watch = false;
+    startUp.fadeCount = 0;
+    startUp.rampSkip = true;
+
+    dryDelay.setDelayNow (clampedLatency());
 }
 
 void KelvoProcessor::releaseResources()
@@ -148,19 +173,18 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (resetRequested.exchange (false))
-    {
-        resetDsp();
-        firstBlock = true;
-    }
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto timelinePosition = readTimelinePosition();
+    startBlock (now, timelinePosition);
 
     const auto numSamples = buffer.getNumSamples();
 
-    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        if (ch < buffer.getNumChannels() && ! buffer.hasBeenCleared())
+    if (! buffer.hasBeenCleared())
+        for (auto ch = getTotalNumInputChannels(); ch < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
             buffer.clear (ch, 0, numSamples);
 
     auto main = getBusBuffer (buffer, false, 0);
+    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
 
     juce::AudioBuffer<float> sidechainView;
     juce::AudioBuffer<float>* sidechain = nullptr;
@@ -172,6 +196,20 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             sidechainView = getBusBuffer (buffer, true, 1);
             sidechain = &sidechainView;
         }
+    }
+
+    if (getMainBusNumInputChannels() == 1 && main.getNumChannels() == 2)
+    {
+        if (sidechain != nullptr)
+        {
+            sidechainScratch.setSize (juce::jmax (2, sidechain->getNumChannels()), numSamples, false, false, true);
+            for (int ch = 0; ch < sidechain->getNumChannels(); ++ch)
+                sidechainScratch.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
+            sidechainView.setDataToReferTo (sidechainScratch.getArrayOfWritePointers(), sidechain->getNumChannels(), numSamples);
+        }
+
+        if (numSamples > 0 && ! buffer.hasBeenCleared())
+            main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
     if (numSamples > dryBuffer.getNumSamples())
@@ -186,19 +224,56 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    processDsp (main, sidechain);
-    firstBlock = false;
+    // Dry path: the unprocessed input, delayed by the product's latency.
+    if (startUp.rampSkip && bypassParameter->get())
+        if (const auto wish = getDspLatency(); wish >= 0)
+            dryDelay.setDelayNow (juce::jlimit (0, maximumDelay, wish));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, main, ch, 0, numSamples);
+
+    dryDelay.processBlock (dryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    const auto target = bypassParameter->get() ? 0.0f : 1.0f;
+
+    if (startUp.rampSkip)
+    {
+        startUp.rampSkip = false;
+        bypassSmoother.setCurrentAndTargetValue (target);
+    }
+    else
+    {
+        bypassSmoother.setTargetValue (target);
+    }
+
+    if (bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() != 0.0f)
+        processEffect (main, sidechain, numChannels, numSamples);
+    else
+        processFullyBypassed (main, numChannels, numSamples);
+
+    finishBlock (main, numChannels, numSamples, now, timelinePosition);
+
+    outputMeter.addBlock (main);
 }
 
 //==============================================================================
 void KelvoProcessor::setDspLatency (int samples)
 {
     if (samples != latency)
+    {
         latency = samples;
+        const auto delay = clampedLatency();
+
+        if (! preparing && dryPathAudible())
+            dryDelay.moveDelay (delay, crossfadeLength);
+        else
+            dryDelay.setDelayNow (delay);
+    }
 
     if (samples == getLatencySamples())
         return;
 
+    // The product's current wish wins; it will announce again.
     if (! preparing)
         if (const auto wish = getDspLatency(); wish >= 0 && wish != samples)
             return;

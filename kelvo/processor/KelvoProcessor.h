@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "kelvo/dsp/DelayLine.h"
+#include "kelvo/dsp/LevelMeterSource.h"
+#include "kelvo/dsp/LoudnessMatcher.h"
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetManager.h"
 #include "kelvo/processor/ABCompare.h"
@@ -85,6 +88,16 @@ public:
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
 
+    // The Match chip: sets Match and ends a running equal-loudness compare.
+    void setMatchOn (bool shouldBeOn);
+
+    // Alt-click on the bypass chip: bypass with Match on for a fair comparison, and back.
+    // Returns whether the compare is now active. Message thread.
+    bool toggleLoudnessCompare();
+
+    LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
+    float getMatchGainDb() const noexcept { return loudnessMatcher.getGainDb(); }
+
 protected:
     //==============================================================================
     // Product hooks.
@@ -110,6 +123,18 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
     static void sanitise (juce::AudioBuffer<float>&);
 
+    // The output stage around the product (KelvoProcessorOutputStage.cpp).
+    void startBlock (juce::uint32 now, juce::int64 timelinePosition);
+    void restartRun();
+    juce::int64 readTimelinePosition();
+    void processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numChannels, int numSamples);
+    void processFullyBypassed (juce::AudioBuffer<float>& main, int numChannels, int numSamples);
+    void finishBlock (juce::AudioBuffer<float>& main, int numChannels, int numSamples, juce::uint32 now, juce::int64 timelinePosition);
+    int clampedLatency() const noexcept { return juce::jlimit (0, maximumDelay, latency); }
+    bool dryPathAudible() const noexcept;
+
+    static constexpr int maximumDelay = 65536;
+
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
     std::set<int> openGestures;
@@ -121,11 +146,46 @@ private:
     PresetManager presetManager;
     ABCompare abCompare;
 
+    LevelMeterSource outputMeter;
     juce::AudioBuffer<float> dryBuffer, productDryBuffer, sidechainScratch;
+    DelayLine dryDelay;
+    int crossfadeLength = 441;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassSmoother { 0.0f }, deltaSmoother { 0.0f };
+    LoudnessMatcher loudnessMatcher;
+    bool compareActive = false, compareSavedMatch = false;
 
     int latency = 0;
     std::atomic<bool> resetRequested { false };
+
+    // Start of a run: the processed signal is held back (mute) or faded out and in again
+    // while the product's latency settles.
+    struct StartUp
+    {
+        bool rampSkip = false;
+        int muteCount = 0;
+        int fadeCount = 0, fadeLength = 0;
+        float fadeStart = 0.0f;
+        int postFadeMute = 0;
+        bool watch = false;
+        int watchedSamples = 0;
+        int samplesSinceStart = 0;
+        int productDryOffset = 0;
+    } startUp;
+
     double currentSampleRate = 44100.0;
+
+    // Hides the step when processing restarts after a reset in a running stream.
+    struct Declick
+    {
+        int length = 308;
+        int position = 308;
+        bool pending = false;
+        float lastSamples[2] {};
+        float jumps[2] {};
+        juce::uint32 lastBlockTime = 0;
+    } declick;
+
+    juce::int64 nextTimelinePosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
 

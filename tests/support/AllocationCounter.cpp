@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__GLIBC__)
+ #include <execinfo.h>
+ #include <unistd.h>
+#endif
+
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -17,10 +22,32 @@ namespace
     std::atomic<int> active { 0 };
     std::atomic<std::size_t> count { 0 };
 
+    thread_local bool tracing = false;
+
+    // With PLOOM_ALLOC_TRACE set, the stack of every counted allocation goes to stderr, to find
+    // out who allocates.
+    void trace()
+    {
+       #if defined(__GLIBC__)
+        static const bool wanted = std::getenv ("PLOOM_ALLOC_TRACE") != nullptr;
+        if (! wanted || tracing)
+            return;
+        tracing = true;
+        void* frames[32];
+        const auto n = backtrace (frames, 32);
+        backtrace_symbols_fd (frames, n, STDERR_FILENO);
+        (void) ! write (STDERR_FILENO, "----\n", 5);
+        tracing = false;
+       #endif
+    }
+
     inline void note()
     {
         if (active.load (std::memory_order_relaxed) > 0)
+        {
             count.fetch_add (1, std::memory_order_relaxed);
+            trace();
+        }
     }
 } // namespace
 
