@@ -7,7 +7,7 @@
 namespace kelvo::test
 {
 
-class ControlsTest : public ProcessorFixture
+class UiControls : public ProcessorFixture
 {
 protected:
     static void click (juce::Component& c, juce::ModifierKeys mods = {}, juce::Point<float> at = { 10.0f, 10.0f })
@@ -18,7 +18,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (ControlsTest, ChipAltClickRunsItsHookOrToggles)
+TEST_F (UiControls, ChipAltClickRunsItsHookOrToggles)
 {
     ToggleChip chip ("Bypass");
     chip.setBounds (0, 0, 96, 22);
@@ -43,7 +43,7 @@ TEST_F (ControlsTest, ChipAltClickRunsItsHookOrToggles)
     EXPECT_FALSE (chip.isOn());
 }
 
-TEST_F (ControlsTest, BoundChipFollowsItsParameter)
+TEST_F (UiControls, BoundChipFollowsItsParameter)
 {
     setPlain ("clip", 0.0f);
     ToggleChip chip ("Soft Clip", &param ("clip"), &processor.getUndoManager());
@@ -71,7 +71,7 @@ TEST_F (ControlsTest, BoundChipFollowsItsParameter)
     EXPECT_FALSE (chip.isOn());
 }
 
-TEST_F (ControlsTest, DisabledChipIgnoresInput)
+TEST_F (UiControls, DisabledChipIgnoresInput)
 {
     ToggleChip chip ("Delta");
     chip.setBounds (0, 0, 96, 22);
@@ -86,7 +86,7 @@ TEST_F (ControlsTest, DisabledChipIgnoresInput)
 }
 
 //==============================================================================
-TEST_F (ControlsTest, IconButtonRunsOnlyOnReleaseInside)
+TEST_F (UiControls, IconButtonRunsOnlyOnReleaseInside)
 {
     IconButton button (juce::Path(), "Save: store the current settings as a user preset");
     button.setBounds (0, 0, 30, 30);
@@ -115,7 +115,7 @@ TEST_F (ControlsTest, IconButtonRunsOnlyOnReleaseInside)
 }
 
 //==============================================================================
-TEST_F (ControlsTest, SegmentSwitchClampsAndReports)
+TEST_F (UiControls, SegmentSwitchClampsAndReports)
 {
     quarn::SegmentSwitch three ({ "FAST", "MID", "SLOW" }, "Speed");
     three.setBounds (0, 0, 120, 22);
@@ -143,7 +143,7 @@ TEST_F (ControlsTest, SegmentSwitchClampsAndReports)
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "MID");
 }
 
-TEST_F (ControlsTest, OneSegmentAndOffOnSwitchesToggle)
+TEST_F (UiControls, OneSegmentAndOffOnSwitchesToggle)
 {
     quarn::SegmentSwitch one ({ "CLIP" }, "Clip");
     one.setBounds (0, 0, 60, 22);

@@ -36,11 +36,11 @@ namespace
     }
 } // namespace
 
-class FooterTest : public ProcessorFixture
+class UiFooter : public ProcessorFixture
 {
 };
 
-TEST_F (FooterTest, ShowsTheNearestHelpUpTheTree)
+TEST_F (UiFooter, ShowsTheNearestHelpUpTheTree)
 {
     Content content;
     auto& footer = content.footer;
@@ -61,7 +61,7 @@ TEST_F (FooterTest, ShowsTheNearestHelpUpTheTree)
     EXPECT_EQ (content.control.getDescription(), "Changed");
 }
 
-TEST_F (FooterTest, ReceivesMouseEventsOfNestedChildren)
+TEST_F (UiFooter, ReceivesMouseEventsOfNestedChildren)
 {
     KELVO_REQUIRE_DISPLAY();
     Content content;
@@ -78,7 +78,7 @@ TEST_F (FooterTest, ReceivesMouseEventsOfNestedChildren)
     content.removeFromDesktop();
 }
 
-TEST_F (FooterTest, ChipsSitRightmostFirstWithEightPixelGaps)
+TEST_F (UiFooter, ChipsSitRightmostFirstWithEightPixelGaps)
 {
     Content content;
     juce::Component bypass, delta, match;
@@ -96,7 +96,7 @@ TEST_F (FooterTest, ChipsSitRightmostFirstWithEightPixelGaps)
     EXPECT_EQ (content.footer.getTextArea().getRight(), 624.0f - 12.0f);
 }
 
-TEST_F (FooterTest, HintShortensAndTextDisappearsWhenThereIsNoRoom)
+TEST_F (UiFooter, HintShortensAndTextDisappearsWhenThereIsNoRoom)
 {
     Content content;
     auto& footer = content.footer;

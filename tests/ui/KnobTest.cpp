@@ -23,7 +23,7 @@ namespace
         int begins = 0, ends = 0;
     };
 
-    class KnobTest : public ProcessorFixture
+    class UiKnob : public ProcessorFixture
     {
     protected:
         std::unique_ptr<Knob> makeKnob (const char* id, Knob::Style style = Knob::Style::unipolar)
@@ -48,7 +48,7 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST_F (KnobTest, DragFigures)
+TEST_F (UiKnob, DragFigures)
 {
     KELVO_REQUIRE_DISPLAY();
     auto knob = makeKnob ("mix");
@@ -88,7 +88,7 @@ TEST_F (KnobTest, DragFigures)
     knob->mouseUp (mouseAt (*knob, down + juce::Point<float> (0.0f, -223.0f), down, shift));
 }
 
-TEST_F (KnobTest, OneGestureAndUndoStepPerDragAndPerWheelEvent)
+TEST_F (UiKnob, OneGestureAndUndoStepPerDragAndPerWheelEvent)
 {
     KELVO_REQUIRE_DISPLAY();
     auto knob = makeKnob ("mix");
@@ -113,7 +113,7 @@ TEST_F (KnobTest, OneGestureAndUndoStepPerDragAndPerWheelEvent)
     EXPECT_EQ (countUndoSteps (processor.getUndoManager()), 2);
 }
 
-TEST_F (KnobTest, WheelAccumulatesAndResetsOnReversal)
+TEST_F (UiKnob, WheelAccumulatesAndResetsOnReversal)
 {
     auto knob = makeKnob ("output", Knob::Style::bipolar);
     setPlain ("output", 0.0f);
@@ -134,7 +134,7 @@ TEST_F (KnobTest, WheelAccumulatesAndResetsOnReversal)
     EXPECT_NEAR (plain ("output"), 1.0f, 1e-4f);
 }
 
-TEST_F (KnobTest, LookaheadOnLinearTenthSteps)
+TEST_F (UiKnob, LookaheadOnLinearTenthSteps)
 {
     auto knob = makeKnob ("lookahead");
     knob->wheelStep = wheel::linear (0.1f);
@@ -146,7 +146,7 @@ TEST_F (KnobTest, LookaheadOnLinearTenthSteps)
     EXPECT_NEAR (plain ("lookahead"), 2.08f, 1e-4f);
 }
 
-TEST_F (KnobTest, WheelStopsAtTheRangeEnd)
+TEST_F (UiKnob, WheelStopsAtTheRangeEnd)
 {
     auto knob = makeKnob ("output");
     setPlain ("output", 24.0f);
@@ -156,7 +156,7 @@ TEST_F (KnobTest, WheelStopsAtTheRangeEnd)
 }
 
 //==============================================================================
-TEST_F (KnobTest, TypedText)
+TEST_F (UiKnob, TypedText)
 {
     auto knob = makeKnob ("output");
     setPlain ("output", 0.0f);
@@ -178,7 +178,7 @@ TEST_F (KnobTest, TypedText)
     EXPECT_FALSE (knob->applyText ("3 dB"));
 }
 
-TEST_F (KnobTest, TextEntryAppliesOnReturnAndNotOnEscape)
+TEST_F (UiKnob, TextEntryAppliesOnReturnAndNotOnEscape)
 {
     KELVO_REQUIRE_DISPLAY();
     auto knob = makeKnob ("output");
@@ -204,7 +204,7 @@ TEST_F (KnobTest, TextEntryAppliesOnReturnAndNotOnEscape)
     EXPECT_NEAR (plain ("output"), -6.5f, 1e-4f);
 }
 
-TEST_F (KnobTest, PasteOnlyShortTextWithADigit)
+TEST_F (UiKnob, PasteOnlyShortTextWithADigit)
 {
     struct Case
     {
@@ -220,7 +220,7 @@ TEST_F (KnobTest, PasteOnlyShortTextWithADigit)
         EXPECT_EQ (Knob::canPaste (c.text), c.pasteable) << c.text;
 }
 
-TEST_F (KnobTest, MenuSaysResetWithADefaultHook)
+TEST_F (UiKnob, MenuSaysResetWithADefaultHook)
 {
     auto knob = makeKnob ("output");
 
@@ -248,7 +248,7 @@ TEST_F (KnobTest, MenuSaysResetWithADefaultHook)
     EXPECT_NEAR (plain ("output"), -6.0f, 1e-4f);
 }
 
-TEST_F (KnobTest, ResetByModifierClickAndDelete)
+TEST_F (UiKnob, ResetByModifierClickAndDelete)
 {
     auto knob = makeKnob ("output");
     const juce::Point<float> at { 50.0f, 60.0f };
@@ -268,7 +268,7 @@ TEST_F (KnobTest, ResetByModifierClickAndDelete)
     EXPECT_FLOAT_EQ (plain ("output"), 7.0f);
 }
 
-TEST_F (KnobTest, Keyboard)
+TEST_F (UiKnob, Keyboard)
 {
     auto knob = makeKnob ("mix");
     setPlain ("mix", 50.0f);
@@ -298,7 +298,7 @@ TEST_F (KnobTest, Keyboard)
     EXPECT_FALSE (knob->keyPressed (juce::KeyPress ('x')));
 }
 
-TEST_F (KnobTest, ValueFilterAndReadoutHooks)
+TEST_F (UiKnob, ValueFilterAndReadoutHooks)
 {
     auto knob = makeKnob ("mix");
     knob->valueFilter = [] (float proposed, float) { return juce::jmin (proposed, 0.6f); };
@@ -311,7 +311,7 @@ TEST_F (KnobTest, ValueFilterAndReadoutHooks)
 }
 
 //==============================================================================
-TEST_F (KnobTest, DisabledKnobIsDrawnAtFortyPercent)
+TEST_F (UiKnob, DisabledKnobIsDrawnAtFortyPercent)
 {
     auto knob = makeKnob ("mix");
     setPlain ("mix", 50.0f);
@@ -326,7 +326,7 @@ TEST_F (KnobTest, DisabledKnobIsDrawnAtFortyPercent)
     EXPECT_NEAR (disabled.getPixelAt (centre.x, centre.y).getAlpha(), 0.4 * 255, 2.0);
 }
 
-TEST_F (KnobTest, StillKnobNeitherRepaintsNorAllocates)
+TEST_F (UiKnob, StillKnobNeitherRepaintsNorAllocates)
 {
     KELVO_REQUIRE_DISPLAY();
 
@@ -373,7 +373,7 @@ TEST_F (KnobTest, StillKnobNeitherRepaintsNorAllocates)
     knob.removeFromDesktop();
 }
 
-TEST_F (KnobTest, AccessibleAsSlider)
+TEST_F (UiKnob, AccessibleAsSlider)
 {
     auto knob = makeKnob ("output");
     setPlain ("output", 0.0f);

@@ -31,7 +31,7 @@ namespace
     }
 } // namespace
 
-TEST (LabelCase, LowerCasesWordsButKeepsAcronymsAndUnits)
+TEST (UiLabelCase, LowerCasesWordsButKeepsAcronymsAndUnits)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "Soft Clip", "soft clip" },  { "Output dB", "output dB" },  { "LUFS TP", "LUFS TP" },
@@ -45,7 +45,7 @@ TEST (LabelCase, LowerCasesWordsButKeepsAcronymsAndUnits)
         EXPECT_EQ (lowerCaseLabel (in), out) << in;
 }
 
-TEST (Accent, LightAccentIsDerivedOnlyWhenTransparent)
+TEST (UiAccent, LightAccentIsDerivedOnlyWhenTransparent)
 {
     const Accent derived { juce::Colour (0xffff9a3c), juce::Colour (0xffff3d6e), juce::Colours::transparentBlack, {} };
     const auto expected = juce::Colour (0xffff9a3c).withMultipliedSaturation (0.85f).withMultipliedBrightness (0.82f);
@@ -69,7 +69,7 @@ TEST (Accent, LightAccentIsDerivedOnlyWhenTransparent)
     applySkin (Skin::studio, derived);
 }
 
-TEST (Finish, ReadsAndStoresTheStateProperty)
+TEST (UiFinish, ReadsAndStoresTheStateProperty)
 {
     juce::ValueTree state ("KELVO_STATE");
     EXPECT_EQ (quarn::getFinish (state), quarn::Finish::purple);
@@ -114,7 +114,7 @@ TEST (Finish, ReadsAndStoresTheStateProperty)
     EXPECT_EQ (changes, 2);
 }
 
-TEST (ShadowCache, The257thShadowEmptiesTheCache)
+TEST (UiShadowCache, The257thShadowEmptiesTheCache)
 {
     auto& cache = *ShadowCache::getInstance();
     cache.clear();
@@ -138,7 +138,7 @@ TEST (ShadowCache, The257thShadowEmptiesTheCache)
     EXPECT_EQ (cache.size(), 1u);
 }
 
-TEST (ShadowCache, ReusedShadowLandsAsAFreshOne)
+TEST (UiShadowCache, ReusedShadowLandsAsAFreshOne)
 {
     // The same shape at a different sub-pixel phase must not reuse an image rendered for another.
     auto render = [] (float x)
@@ -173,7 +173,7 @@ TEST (ShadowCache, ReusedShadowLandsAsAFreshOne)
             ASSERT_EQ (once.getPixelAt (x, y).getARGB(), fresh.getPixelAt (x, y).getARGB()) << x << "," << y;
 }
 
-TEST (LookAndFeel, PopupMenuItemSizes)
+TEST (UiLookAndFeel, PopupMenuItemSizes)
 {
     auto lf = LookAndFeel::getShared();
     int w = 0, h = 0;
@@ -191,7 +191,7 @@ TEST (LookAndFeel, PopupMenuItemSizes)
     EXPECT_EQ (lf->getPopupMenuBorderSize(), 6);
 }
 
-TEST (LookAndFeel, SharedWhileHeld)
+TEST (UiLookAndFeel, SharedWhileHeld)
 {
     auto first = LookAndFeel::getShared();
     auto second = LookAndFeel::getShared();
@@ -203,7 +203,7 @@ TEST (LookAndFeel, SharedWhileHeld)
     EXPECT_TRUE (watch.expired());
 }
 
-TEST (LookAndFeel, CornerResizerAndTooltipsPerSkin)
+TEST (UiLookAndFeel, CornerResizerAndTooltipsPerSkin)
 {
     auto lf = LookAndFeel::getShared();
 
@@ -228,7 +228,7 @@ TEST (LookAndFeel, CornerResizerAndTooltipsPerSkin)
     EXPECT_EQ (lf->findColour (juce::TooltipWindow::backgroundColourId), palette().raised);
 }
 
-TEST (LookAndFeel, TooltipStaysInsideItsParent)
+TEST (UiLookAndFeel, TooltipStaysInsideItsParent)
 {
     auto lf = LookAndFeel::getShared();
     const juce::Rectangle<int> parent (0, 0, 400, 300);
@@ -245,7 +245,7 @@ TEST (LookAndFeel, TooltipStaysInsideItsParent)
     EXPECT_EQ (huge.getWidth(), 360);
 }
 
-TEST (Fonts, TabularDigitsShareOneAdvance)
+TEST (UiFonts, TabularDigitsShareOneAdvance)
 {
     for (auto font : { valueFont (13.0f, 2), uiFont (14.0f, 2, true), condensedFont (13.0f, 3, true) })
     {

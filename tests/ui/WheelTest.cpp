@@ -38,11 +38,11 @@ namespace
     }
 } // namespace
 
-class WheelStepTest : public ProcessorFixture
+class UiWheelStep : public ProcessorFixture
 {
 };
 
-TEST_F (WheelStepTest, DecibelsStepOnTheirGrid)
+TEST_F (UiWheelStep, DecibelsStepOnTheirGrid)
 {
     // Output spans 48 dB: whole decibels, a fifth of one with Shift.
     expectSteps (wheel::defaultFor (param ("output")),
@@ -55,7 +55,7 @@ TEST_F (WheelStepTest, DecibelsStepOnTheirGrid)
     expectSteps (wheel::defaultFor (*narrow), { { 1.3f, 1, false, 1.5f }, { 1.5f, 1, false, 2.0f } }, "narrow dB");
 }
 
-TEST_F (WheelStepTest, MillisecondsStepOnAWideningGrid)
+TEST_F (UiWheelStep, MillisecondsStepOnAWideningGrid)
 {
     // Speed and Length are millisecond parameters of the product.
     for (auto* id : { "speed", "length" })
@@ -66,14 +66,14 @@ TEST_F (WheelStepTest, MillisecondsStepOnAWideningGrid)
                      id);
 }
 
-TEST_F (WheelStepTest, SecondsParameterShowingMillisecondsUsesTheMillisecondGrid)
+TEST_F (UiWheelStep, SecondsParameterShowingMillisecondsUsesTheMillisecondGrid)
 {
     auto seconds = floatParameter ({ 0.001f, 2.0f }, [] (float v) { return juce::String (v * 1000.0f, 1) + " ms"; });
     expectSteps (wheel::defaultFor (*seconds),
                  { { 0.037f, 1, false, 0.038f }, { 0.2f, 1, false, 0.22f }, { 0.2f, -1, false, 0.19f } }, "seconds");
 }
 
-TEST_F (WheelStepTest, RatiosWalkTheirList)
+TEST_F (UiWheelStep, RatiosWalkTheirList)
 {
     auto wide = floatParameter ({ 1.0f, 20.0f }, ratioText);
     expectSteps (wheel::defaultFor (*wide),
@@ -86,7 +86,7 @@ TEST_F (WheelStepTest, RatiosWalkTheirList)
                  "ratio to 5");
 }
 
-TEST_F (WheelStepTest, PercentagesChoicesAndUnknownUnits)
+TEST_F (UiWheelStep, PercentagesChoicesAndUnknownUnits)
 {
     expectSteps (wheel::defaultFor (param ("attack")), { { 12.0f, 1, false, 15.0f }, { 12.0f, -1, false, 10.0f } }, "attack");
     expectSteps (wheel::defaultFor (param ("mix")), { { 70.0f, 1, false, 75.0f } }, "mix");
@@ -100,7 +100,7 @@ TEST_F (WheelStepTest, PercentagesChoicesAndUnknownUnits)
     EXPECT_FALSE (wheel::defaultFor (*hertz));
 }
 
-TEST_F (WheelStepTest, LinearTenthForLookahead)
+TEST_F (UiWheelStep, LinearTenthForLookahead)
 {
     expectSteps (wheel::linear (0.1f),
                  { { 0.0f, 1, false, 0.1f }, { 2.0f, 1, false, 2.1f }, { 2.0f, -1, false, 1.9f }, { 2.05f, 1, false, 2.1f },
