@@ -248,6 +248,37 @@ TEST_F (UiKnob, MenuSaysResetWithADefaultHook)
     EXPECT_NEAR (plain ("output"), -6.0f, 1e-4f);
 }
 
+TEST_F (UiKnob, PasteIsOfferedForTheClipboardsShortNumbers)
+{
+    KELVO_REQUIRE_DISPLAY();
+    auto knob = makeKnob ("output");
+
+    auto pasteEnabled = [&]
+    {
+        juce::PopupMenu::MenuItemIterator it (knob->createMenu());
+
+        while (it.next())
+            if (it.getItem().itemID == 4)
+                return it.getItem().isEnabled;
+
+        return false;
+    };
+
+    juce::SystemClipboard::copyTextToClipboard ("-4.5 dB");
+    EXPECT_TRUE (pasteEnabled());
+    knob->handleMenuResult (4);
+    EXPECT_NEAR (plain ("output"), -4.5f, 1e-4f);
+
+    juce::SystemClipboard::copyTextToClipboard ("a long sentence with 1 digit in it");
+    EXPECT_FALSE (pasteEnabled());
+    knob->handleMenuResult (4);
+    EXPECT_NEAR (plain ("output"), -4.5f, 1e-4f);
+
+    // Copy puts the parameter's own text on the clipboard.
+    knob->handleMenuResult (3);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "-4.5 dB");
+}
+
 TEST_F (UiKnob, ResetByModifierClickAndDelete)
 {
     auto knob = makeKnob ("output");
