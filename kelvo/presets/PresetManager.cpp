@@ -19,13 +19,15 @@ namespace
     const juce::String defaultName ("Default");
     const juce::String userCategory ("User");
 
-    // "id" -> "value" of a settings record's children; children without a value are left out,
-    // as applySettings leaves them out.
-    void collectValues (const juce::XmlElement& record, std::map<juce::String, double>& values)
+    // "id" -> "value" of a settings record, read exactly as applySettings reads it (the same
+    // children, the same conversion), so that a loaded preset never reads as edited.
+    void collectValues (const juce::XmlElement& xml, std::map<juce::String, double>& values)
     {
-        for (auto* child : record.getChildWithTagNameIterator ("PARAM"))
-            if (child->hasAttribute ("id") && child->hasAttribute ("value"))
-                values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+        const auto record = juce::ValueTree::fromXml (xml);
+
+        for (const auto& child : record)
+            if (child.hasType ("PARAM") && child.hasProperty ("value"))
+                values[child.getProperty ("id").toString()] = (double) child.getProperty ("value");
     }
 } // namespace
 

@@ -75,7 +75,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    // Exact comparison: XmlElement::hasTagName ignores case, and a "kelvo_state" root would
+    // otherwise become the live tree's type.
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);

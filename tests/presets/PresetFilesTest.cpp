@@ -144,7 +144,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     writePreset ("Empty", "");
     writePreset ("Damaged", R"(<OTHER><PARAM id="speed" value="nan"/><PARAM id="length" value="1e300"/>)"
                             R"(<PARAM id="output" value="-inf"/><PARAM id="bypass" value="1"/><PARAM id="unknown" value="5"/>)"
-                            R"(<PARAM id="mix"/></OTHER>)");
+                            R"(<PARAM id="mix"/><param id="clip" value="1"/></OTHER>)");
     {
         juce::MemoryBlock huge;
         const juce::String head = R"(<SNAPSHOT description="big">)";
@@ -184,6 +184,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     EXPECT_FLOAT_EQ (plainOf (processor, "output"), 0.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "bypass"), 0.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "mix"), 100.0f); // a child without a value is left out
+    EXPECT_FLOAT_EQ (plainOf (processor, "clip"), 0.0f);  // only "PARAM" children count
     EXPECT_FALSE (presets.isEdited());
 }
 

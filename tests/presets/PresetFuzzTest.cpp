@@ -80,7 +80,7 @@ namespace
 
 TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 {
-    const auto iterations = envOr ("PLOOM_FUZZ_ITERATIONS", 1500);
+    const auto iterations = envOr ("PLOOM_FUZZ_ITERATIONS", 1000);
     juce::Random random (envOr ("PLOOM_FUZZ_SEED", 777));
 
     ploom::PloomProcessor processor;

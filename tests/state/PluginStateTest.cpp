@@ -173,6 +173,7 @@ TEST (PluginState, GarbageChangesNothing)
         { "truncated text", wrap (validText.substring (0, validText.length() - 20)) },
         { "malformed xml", wrap ("<KELVO_STATE><PARAM id=\"attack\" value=\"1\"></KELVO_STATE>") },
         { "another root tag", wrap ("<OTHER_STATE><PARAM id=\"attack\" value=\"-90\"/></OTHER_STATE>") },
+        { "root tag in other case", wrap ("<kelvo_state><PARAM id=\"attack\" value=\"-90\"/></kelvo_state>") },
         { "header only", juce::MemoryBlock (valid.getData(), 8) },
     };
 

@@ -115,7 +115,7 @@ TEST (StateFuzz, RandomlyDamagedStatesNeverCorruptOrCrash)
         restore (processor, input);
 
         const auto xml = xmlOf (input);
-        const auto accepted = xml != nullptr && xml->hasTagName ("KELVO_STATE");
+        const auto accepted = xml != nullptr && xml->getTagName() == "KELVO_STATE";
         parsed += accepted ? 1 : 0;
 
         if (! accepted)
