@@ -199,6 +199,15 @@ void KelvoProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int n
 
         if (delay != dryDelay.getTargetDelay())
             dryDelay.moveDelay (delay, crossfadeLength);
+
+        // The host compensates for what it was told, and the bypassed output is now delayed
+        // by the product's wish: tell the host too, or the dry signal plays late. (Changes made
+        // by a host during playback reach us only here, not through the message thread.)
+        if (wish != getLatencySamples())
+        {
+            latency = wish;
+            setLatencySamples (wish);
+        }
     }
 
     for (int ch = 0; ch < numChannels; ++ch)

@@ -194,6 +194,51 @@ TEST_P (LoadedPlugin, DawPlaybackAtDefaultsReturnsTheInputDelayedByTheReportedLa
     plugin->releaseResources();
 }
 
+TEST_P (LoadedPlugin, DawBypassNullsAgainstTheLatencyDelayedInput)
+{
+    // Strong shaping and the longest lookahead, then the host's bypass: only the dry signal,
+    // delayed by exactly the latency the host was told, may come out.
+    plugin->prepareToPlay (48000.0, 512);
+
+    const std::pair<const char*, float> settings[] = { { "Attack", 1.0f }, { "Sustain", 0.0f }, { "Lookahead", 1.0f } };
+    for (const auto& [name, value] : settings)
+        parameterNamed (*plugin, name)->setValueNotifyingHost (value);
+    plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+
+    // The bypass crossfade runs its 30 ms while the host keeps playing.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int i = 0; i < 8; ++i)
+    {
+        silence.clear();
+        plugin->processBlock (silence, midi);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto latency = plugin->getLatencySamples();
+    EXPECT_GE (latency, 240) << "5 ms of lookahead at 48 kHz";
+
+
+    juce::AudioBuffer<float> input (2, 512 * 8), output (2, 512 * 8);
+    fillWithNoise (input, 8);
+
+    for (int start = 0; start < input.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, 512);
+        plugin->processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, 512);
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = latency; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency)) << "channel " << ch << " sample " << i;
+
+    plugin->releaseResources();
+}
+
 TEST_P (LoadedPlugin, DawProjectSaveAndReopenRestoresEveryParameter)
 {
     const std::pair<const char*, float> wanted[] = {

@@ -135,7 +135,7 @@ TEST (Bypass, LatencyChangeWhileBypassedMovesOnlyTheDryDelay)
     const auto out = run (p, in, [&] (int start) { if (start == block * 4) p.wantedLatency = 240; });
 
     EXPECT_EQ (p.processCalls, 0);
-    EXPECT_EQ (p.getLatencySamples(), 0); // the product never ran, so it never announced
+    EXPECT_EQ (p.getLatencySamples(), 240); // the host compensates for the delay the dry path now has
 
     // After the 10 ms move the dry signal is delayed by the new latency.
     const auto settled = block * 5 + 480 + 10;

@@ -1,6 +1,7 @@
 #include "support/TestAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -161,4 +162,39 @@ TEST_F (RenderCommand, DemoWritesADrumLoop)
     EXPECT_GT (audio.getNumSamples(), 48000 * 4);
     EXPECT_TRUE (kelvo::test::allFinite (audio));
     EXPECT_GT (kelvo::test::peakOf (audio), 0.1f);
+}
+
+TEST_F (RenderCommand, ChipSwitchesBypassAndDeltaNullAgainstTheInput)
+{
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+    const auto source = noise (2, 48000, 0.5f);
+    writeWav (in, source, 48000.0, 32);
+
+    // Bypassed, the shaping settings do not matter: the aligned output is the input.
+    auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--bypass", "--set", "attack=100", "--set", "lookahead=5" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto rendered = readWav (out);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < source.getNumSamples(); ++i)
+            ASSERT_EQ (rendered.getSample (ch, i), source.getSample (ch, i)) << i;
+
+    // Delta with a neutral engine: nothing changes, so nothing is heard.
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--delta" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_LT (juce::Decibels::gainToDecibels (kelvo::test::peakOf (readWav (out)), -200.0f), -120.0f);
+}
+
+TEST_F (RenderCommand, PlotDrawsAPictureOfTheRun)
+{
+    const auto out = dir.getChildFile ("demo.wav"), picture = dir.getChildFile ("demo.png");
+    const auto run = runRenderer ({ "--demo", out.getFullPathName(), "--plot", picture.getFullPathName(), "--match" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_GT (image.getWidth(), 800);
+
+    const auto refused = runRenderer ({ "--demo", out.getFullPathName(), "--plot", out.getFullPathName() });
+    EXPECT_NE (refused.exitCode, 0);
+    EXPECT_TRUE (refused.output.contains ("must not overwrite")) << refused.output;
 }

@@ -62,7 +62,7 @@ juce::String RenderJob::applySetting (juce::AudioProcessor& processor, const juc
 }
 
 RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
-                                 int blockSize, const Progress& progress)
+                                 int blockSize, const Progress& progress, const AfterBlock& afterBlock)
 {
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = audio.getNumSamples();
@@ -101,6 +101,9 @@ RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuf
         }
 
         processor.processBlock (block, midi);
+
+        if (afterBlock != nullptr)
+            afterBlock();
 
         // Output sample k belongs to input sample k - latency.
         for (int ch = 0; ch < numChannels; ++ch)

@@ -19,13 +19,14 @@ class RenderJob
 {
 public:
     using Progress = std::function<void (double fraction)>;
+    using AfterBlock = std::function<void()>;
 
     // Sets a parameter from text through the parameter's own parser. Returns an empty string on
     // success, else a one-line reason.
     static juce::String applySetting (juce::AudioProcessor&, const juce::String& id, const juce::String& valueText);
 
     static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
-                                 int blockSize, const Progress& progress = {});
+                                 int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {});
 };
 
 } // namespace ploom::render

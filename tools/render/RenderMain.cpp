@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "DemoLoop.h"
 #include "RenderJob.h"
+#include "RunPlot.h"
 
 #include "ploom/PloomProcessor.h"
 
@@ -33,7 +34,11 @@ namespace
         "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
         "                  bypass=off (repeat for several)\n"
         "  --block N       block size in samples (default 512)\n"
-        "  --demo OUT      synthesise a drum loop and render it with Attack +60%, Sustain -40%, Soft Clip on\n"
+        "  --bypass        render with the plug-in bypassed (the latency-compensated dry signal)\n"
+        "  --delta         output only what the effect changes (processed minus dry)\n"
+        "  --match         level the effect to the loudness of the input\n"
+        "  --plot FILE.png draw input level, output level, applied gain and hits against time\n"
+        "  --demo OUT      synthesise a drum loop and render it with Attack +60%, Sustain -40%, Soft Clip and Clip Guard on\n"
         "                  (any --set changes these)\n";
 
     struct Options
@@ -43,6 +48,8 @@ namespace
         juce::String input, output;
         std::vector<std::pair<juce::String, juce::String>> settings;
         int blockSize = 512;
+        bool bypass = false, delta = false, match = false;
+        juce::String plot;
     };
 
     juce::String parseArguments (const juce::StringArray& args, Options& options)
@@ -72,6 +79,18 @@ namespace
                 if (! text.containsOnly ("0123456789") || text.isEmpty() || text.getLargeIntValue() < 1 || text.getLargeIntValue() > 65536)
                     return "--block needs a whole number of samples from 1 to 65536, got '" + text + "'";
                 options.blockSize = text.getIntValue();
+            }
+            else if (arg == "--bypass")
+                options.bypass = true;
+            else if (arg == "--delta")
+                options.delta = true;
+            else if (arg == "--match")
+                options.match = true;
+            else if (arg == "--plot")
+            {
+                options.plot = next();
+                if (options.plot.isEmpty() || options.plot.startsWith ("--"))
+                    return "--plot needs a file name for the picture";
             }
             else if (arg == "--rate")
                 return "--rate is not supported: the output always keeps the input's sample rate";
@@ -143,19 +162,23 @@ namespace
         }
 
         const auto outFile = resolve (options.output);
+        const auto plotFile = options.plot.isNotEmpty() ? resolve (options.plot) : juce::File();
+
+        if (plotFile != juce::File() && plotFile == outFile)
+            return fail ("the picture must not overwrite the output file");
         LoadedAudio loaded;
 
         if (options.demo)
         {
             loaded.sampleRate = 48000.0;
             loaded.audio = synthesiseDemoLoop (loaded.sampleRate);
-            options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" } });
+            options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
         }
         else
         {
             const auto inFile = resolve (options.input);
 
-            if (inFile == outFile)
+            if (inFile == outFile || inFile == plotFile)
                 return fail ("the output file must not be the input file");
 
             if (auto error = readAudioFile (inFile, loaded); error.isNotEmpty())
@@ -168,22 +191,60 @@ namespace
             if (auto error = RenderJob::applySetting (processor, id, value); error.isNotEmpty())
                 return fail (error);
 
+        // The same switches the editor's chips set.
+        if (options.bypass)
+            RenderJob::applySetting (processor, "bypass", "on");
+        processor.deltaOn = options.delta;
+        processor.setMatchOn (options.match);
+
+        RunPlot plot;
+        std::vector<ploom::SweepFrame> frames (4096);
+        const auto drainFrames = [&]
+        {
+            for (int n; (n = processor.getHitDisplayFeed().read (frames.data(), (int) frames.size())) > 0;)
+                plot.add (frames.data(), n);
+        };
+
         const auto inputPeak = peakOf (loaded.audio);
         const auto seconds = loaded.audio.getNumSamples() / loaded.sampleRate;
         const auto showProgress = seconds > 5.0 && isatty (fileno (stderr));
 
         const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, options.blockSize,
-                                                showProgress ? RenderJob::Progress (drawProgress) : RenderJob::Progress());
+                                                showProgress ? RenderJob::Progress (drawProgress) : RenderJob::Progress(),
+                                                plotFile != juce::File() ? RenderJob::AfterBlock (drainFrames) : RenderJob::AfterBlock());
 
         if (auto error = writeFloatWav (outFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
             return fail (error);
+
+        if (plotFile != juce::File())
+        {
+            const auto name = options.demo ? juce::String ("demo loop") : resolve (options.input).getFileName();
+            // Each parameter once, with the value that won.
+            juce::StringArray ids, settings;
+            for (auto it = options.settings.rbegin(); it != options.settings.rend(); ++it)
+                if (! ids.contains (it->first))
+                {
+                    ids.add (it->first);
+                    settings.insert (0, it->first + "=" + it->second.trim());
+                }
+            if (options.bypass) settings.add ("bypass");
+            if (options.delta) settings.add ("delta");
+            if (options.match) settings.add ("match");
+
+            if (auto error = plot.writePng (plotFile, name + (settings.isEmpty() ? juce::String() : "   " + settings.joinIntoString ("  ")));
+                error.isNotEmpty())
+            {
+                outFile.deleteFile();
+                return fail (error);
+            }
+        }
 
         const auto realtime = result.processingSeconds > 0.0 ? seconds / result.processingSeconds : 0.0;
 
         std::cout << outFile.getFileName() << ": " << juce::String (seconds, 2) << " s "
                   << (loaded.audio.getNumChannels() == 1 ? "mono" : "stereo") << " at " << juce::String (loaded.sampleRate, 0)
                   << " Hz, input peak " << decibels (inputPeak) << " dBFS, output peak " << decibels (peakOf (loaded.audio))
-                  << " dBFS, latency " << result.latencySamples << " samples, " << juce::String (realtime, 0) << "x realtime"
+                  << " dBFS, latency " << result.latencySamples << " samples, " << juce::String (juce::roundToInt (realtime)) << "x realtime"
                   << std::endl;
         return 0;
     }
