@@ -37,7 +37,7 @@ void ClipStage::prepare (double newSampleRate, int newBlockSize)
     oversampler.setFactorIndex (oversamplingIndex);
     latency = oversampler.getLatencySamples (oversamplingIndex);
 
-    compensation.setSize (2, latency + 1);
+    compensation.setSize (2, latency + 1 + blockSize); // room for a chunk: see DelayLine::processBlock
     compensation.setDelayNow (latency);
 
     scratch.setSize (2, blockSize);
@@ -112,12 +112,13 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
 
     if (! active)
     {
+        const auto* left = channels[0];
+        const auto* right = channels[numChannels - 1];
+
         for (int i = 0; i < numSamples; ++i)
         {
-            auto peak = std::abs (channels[0][i]);
-            if (numChannels > 1)
-                peak = std::max (peak, std::abs (channels[1][i]));
-            outputPeak[i] = peak;
+            const auto a = std::abs (left[i]), b = std::abs (right[i]);
+            outputPeak[i] = a > b ? a : b;
         }
 
         return;

@@ -45,14 +45,16 @@ inline float log2 (float x) noexcept
     return (float) e + t * (c1 + t2 * (c3 + t2 * (c5 + t2 * (c7 + t2 * c9))));
 }
 
-// 2^x, for any finite x (results below 2^-126 or above 2^126 are clamped there).
+// 2^x for -126 <= x <= 126. Callers keep to that range themselves: a clamp in here would
+// stop GCC from vectorising the loops that use it.
 inline float exp2 (float x) noexcept
 {
-    x = x < -126.0f ? -126.0f : (x > 126.0f ? 126.0f : x);
-
-    constexpr float roundingMagic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
-    const auto r = (x + roundingMagic) - roundingMagic;
-    const auto f = x - r; // -0.5 .. 0.5
+    // Adding 1.5 * 2^23 rounds to an integer, which then sits in the low mantissa bits: no
+    // float-to-int conversion, so loops of this stay branch-free and vectorise.
+    constexpr float roundingMagic = 12582912.0f;
+    const auto shifted = x + roundingMagic;
+    const auto n = bitsOf (shifted) - bitsOf (roundingMagic);
+    const auto f = x - (shifted - roundingMagic); // -0.5 .. 0.5
 
     // Taylor series of e^(f ln 2) to degree 7.
     constexpr float k1 = 0.69314718055994531f;
@@ -64,10 +66,10 @@ inline float exp2 (float x) noexcept
     constexpr float k7 = 1.5252733804059841e-05f;
     const auto p = 1.0f + f * (k1 + f * (k2 + f * (k3 + f * (k4 + f * (k5 + f * (k6 + f * k7))))));
 
-    return p * floatOf (((std::int32_t) r + 127) << 23);
+    return p * floatOf ((n + 127) << 23);
 }
 
-// tanh(x) for x >= 0.
+// tanh(x) for 0 <= x <= 40 (tanh is 1 in single precision from about 9 on).
 inline float tanhPositive (float x) noexcept
 {
     constexpr float minusTwoLog2e = -2.8853900817779268f;
@@ -82,7 +84,7 @@ inline float decibels (float x) noexcept
     return dbPerOctave * log2 (x);
 }
 
-// 10^(dB / 20).
+// 10^(dB / 20) for |dB| <= 750.
 inline float gainFromDecibels (float db) noexcept
 {
     constexpr float octavesPerDb = 0.16609640474436813f; // log2 (10) / 20

@@ -1,6 +1,7 @@
 #include "ploom/HitDetector.h"
 
 #include "ploom/FastMath.h"
+#include "ploom/Float4.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,7 @@ namespace ploom
 namespace
 {
 constexpr float levelFloor = 1.0e-6f; // -120 dB
+constexpr float measureLimitDb = 300.0f; // beyond any level of sanitised audio; keeps tanh in range
 constexpr int tailCounterLimit = 1 << 30;
 constexpr float hitOnsetDb = 6.0f;
 constexpr float rearmOnsetDb = 2.0f;
@@ -49,8 +51,7 @@ void HitDetector::prepare (double newSampleRate, int newBlockSize)
     coeffs.down = followerCoefficient (0.0002f, rate);
     coeffSpeedMs = coeffLengthMs = -1.0f;
 
-    for (auto* v : { &inputPeak, &detected, &levelFast, &levelSpeed, &levelTail, &levelRef,
-                     &onsetDb, &tailDb, &onsetTerm, &tailTerm, &gainDb, &gain })
+    for (auto* v : { &inputPeak, &detected, &onsetRatio, &tailRatio, &onsetDb, &tailDb, &onsetTerm, &tailTerm, &gainDb, &gain })
         v->assign ((size_t) blockSize, 0.0f);
 
     std::fill (gain.begin(), gain.end(), 1.0f);
@@ -120,12 +121,21 @@ template <int NumChannels>
 void HitDetector::followLevels (const float* const* channels, int numSamples) noexcept
 {
     const auto hp = highPassCoefficient;
-    const auto c = coeffs;
     const auto* in0 = channels[0];
     const auto* in1 = channels[NumChannels - 1];
+    auto* peakOut = inputPeak.data();
+    auto* detectedOut = detected.data();
+    auto* onsetRatioOut = onsetRatio.data();
+    auto* tailRatioOut = tailRatio.data();
+
+    // The four followers side by side: fast, Speed, tail (Length) and reference (30 ms).
+    const auto rising = Float4::set (coeffs.fast, coeffs.speed, coeffs.fast, coeffs.fast);
+    const auto falling = Float4::set (coeffs.slow60, coeffs.slow60, coeffs.length, coeffs.ref30);
+    const auto floor = Float4::broadcast (levelFloor);
+    auto levels = Float4::set (followFast, followSpeed, followTail, followRef);
 
     auto lp0 = lowPass[0], lp1 = lowPass[1];
-    auto eFast = followFast, eSpeed = followSpeed, eTail = followTail, eRef = followRef;
+    auto window = slidingMax.cursor();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -148,43 +158,41 @@ void HitDetector::followLevels (const float* const* channels, int numSamples) no
         {
             lowPass[0] = lp0;
             lowPass[1] = lp1;
-            followFast = eFast;
-            followSpeed = eSpeed;
-            followTail = eTail;
-            followRef = eRef;
+            followFast = levels.lane0();
+            followSpeed = levels.lane1();
+            followTail = levels.lane2();
+            followRef = levels.lane3();
 
             const float x[2] = { x0, in1[i] };
             warmStartStep (x, NumChannels, peak);
 
             lp0 = lowPass[0];
             lp1 = lowPass[1];
-            eFast = followFast;
-            eSpeed = followSpeed;
-            eTail = followTail;
-            eRef = followRef;
+            levels = Float4::set (followFast, followSpeed, followTail, followRef);
         }
 
-        const auto f = slidingMax.push (highPassed);
+        const auto f = window.push (highPassed);
+        const auto F = Float4::broadcast (f);
+        levels = F + Float4::selectGreater (F, levels, rising, falling) * (levels - F);
 
-        eFast = f + (f > eFast ? c.fast : c.slow60) * (eFast - f);
-        eSpeed = f + (f > eSpeed ? c.speed : c.slow60) * (eSpeed - f);
-        eTail = f + (f > eTail ? c.fast : c.length) * (eTail - f);
-        eRef = f + (f > eRef ? c.fast : c.ref30) * (eRef - f);
+        // Levels are floored at -120 dB, so each measure is one logarithm of a ratio, taken
+        // later for the whole chunk at once.
+        const auto clamped = Float4::max (levels, floor);
+        const auto ratios = clamped / clamped.oddLanesDoubled();
 
-        inputPeak[(size_t) i] = peak;
-        detected[(size_t) i] = f;
-        levelFast[(size_t) i] = eFast;
-        levelSpeed[(size_t) i] = eSpeed;
-        levelTail[(size_t) i] = eTail;
-        levelRef[(size_t) i] = eRef;
+        peakOut[i] = peak;
+        detectedOut[i] = f;
+        onsetRatioOut[i] = ratios.lane0();
+        tailRatioOut[i] = ratios.lane2();
     }
 
+    slidingMax.store (window);
     lowPass[0] = lp0;
     lowPass[1] = lp1;
-    followFast = eFast;
-    followSpeed = eSpeed;
-    followTail = eTail;
-    followRef = eRef;
+    followFast = levels.lane0();
+    followSpeed = levels.lane1();
+    followTail = levels.lane2();
+    followRef = levels.lane3();
 }
 
 void HitDetector::warmStartStep (const float* x, int numChannels, float peak) noexcept
@@ -239,28 +247,21 @@ void HitDetector::warmStartStep (const float* x, int numChannels, float peak) no
 
 void HitDetector::measure (int numSamples) noexcept
 {
-    const auto* fast = levelFast.data();
-    const auto* speed = levelSpeed.data();
-    const auto* tail = levelTail.data();
-    const auto* ref = levelRef.data();
-    auto* onset = onsetDb.data();
+    const auto* onsetIn = onsetRatio.data();
+    const auto* tailIn = tailRatio.data();
+    auto* onsetOut = onsetDb.data();
     auto* tailOut = tailDb.data();
 
-    // Levels are floored at -120 dB, so each measure is one logarithm of a ratio.
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto a = fast[i] > levelFloor ? fast[i] : levelFloor;
-        const auto b = speed[i] > levelFloor ? speed[i] : levelFloor;
-        const auto db = fastmath::decibels (a / b);
-        onset[i] = db > 0.0f ? db : 0.0f;
+        const auto db = fastmath::decibels (onsetIn[i]);
+        onsetOut[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto a = tail[i] > levelFloor ? tail[i] : levelFloor;
-        const auto b = ref[i] > levelFloor ? ref[i] : levelFloor;
-        const auto db = fastmath::decibels (a / b);
-        tailOut[i] = db > 0.0f ? db : 0.0f;
+        const auto db = fastmath::decibels (tailIn[i]);
+        tailOut[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
     }
 }
 
@@ -289,9 +290,10 @@ void HitDetector::shapeTerms (int numSamples, float attack, float sustain) noexc
 
         for (int i = 0; i < numSamples; ++i)
         {
-            // The tail gain gives way while an onset is under way (fully at 4 dB).
-            const auto duck = clamp01 (0.25f * onset[i]);
-            tailOut[i] = scale * fastmath::tanhPositive (tail[i] * (1.0f / 15.0f)) * (1.0f - duck);
+            // The tail gain gives way while an onset is under way (fully at 4 dB of onset;
+            // the onset is never negative).
+            const auto keep = std::max (1.0f - 0.25f * onset[i], 0.0f);
+            tailOut[i] = scale * fastmath::tanhPositive (tail[i] * (1.0f / 15.0f)) * keep;
         }
     }
     else
@@ -302,8 +304,16 @@ void HitDetector::shapeTerms (int numSamples, float attack, float sustain) noexc
 
 void HitDetector::smoothGain (int numSamples, float tailLength) noexcept
 {
-    const auto half = 0.5f * tailLength;
+    const auto inverseHalf = 2.0f / tailLength;
     const auto up = coeffs.up, down = coeffs.down;
+    const auto* tailIn = tailDb.data();
+    const auto* onsetIn = onsetDb.data();
+    const auto* onsetTermIn = onsetTerm.data();
+    const auto* tailTermIn = tailTerm.data();
+    const auto* detectedIn = detected.data();
+    auto* gainOut = gainDb.data();
+    auto* hitOut = hits.data();
+
     auto g = smoothedGain;
     auto tailState = inTail;
     auto counter = tailCounter;
@@ -312,38 +322,24 @@ void HitDetector::smoothGain (int numSamples, float tailLength) noexcept
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto tail = tailDb[(size_t) i];
-
-        if (tail > 0.5f)
-            tailState = true;
-        else if (tail < 0.2f)
-            tailState = false;
-
+        const auto tail = tailIn[i];
+        tailState = (tail > 0.5f) || (tailState && ! (tail < 0.2f));
         counter = tailState ? std::min (counter + 1, tailCounterLimit) : 0;
 
         // Full until the tail has lasted Length, then down to nothing over half a Length.
-        const auto window = clamp01 (1.0f - ((float) counter - tailLength) / half);
-        auto target = onsetTerm[(size_t) i] + tailTerm[(size_t) i] * window;
+        const auto window = clamp01 (1.0f - ((float) counter - tailLength) * inverseHalf);
+        auto target = onsetTermIn[i] + tailTermIn[i] * window;
         target = target < -18.0f ? -18.0f : (target > 18.0f ? 18.0f : target);
 
         g = target + (g > target ? down : up) * (g - target);
-        gainDb[(size_t) i] = g;
+        gainOut[i] = g;
         anyGain = anyGain || g != 0.0f;
 
-        const auto onset = onsetDb[(size_t) i];
-
-        if (armed && onset >= hitOnsetDb && detected[(size_t) i] > hitLevelFloor)
-        {
-            armed = false;
-            hits[(size_t) i] = 1;
-        }
-        else
-        {
-            hits[(size_t) i] = 0;
-
-            if (! armed && onset < rearmOnsetDb)
-                armed = true;
-        }
+        // A hit fires once per onset; the detector re-arms when the onset has died down.
+        const auto onset = onsetIn[i];
+        const auto fire = armed && onset >= hitOnsetDb && detectedIn[i] > hitLevelFloor;
+        hitOut[i] = fire ? 1 : 0;
+        armed = ! fire && (armed || onset < rearmOnsetDb);
     }
 
     smoothedGain = g;

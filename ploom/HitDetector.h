@@ -92,7 +92,7 @@ private:
     float warmPeaks[2] {};
 
     // Per-sample work arrays, sized to the block.
-    std::vector<float> inputPeak, detected, levelFast, levelSpeed, levelTail, levelRef;
+    std::vector<float> inputPeak, detected, onsetRatio, tailRatio;
     std::vector<float> onsetDb, tailDb, onsetTerm, tailTerm, gainDb, gain;
     std::vector<std::uint8_t> hits;
     bool unityGain = true;

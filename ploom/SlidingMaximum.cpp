@@ -21,15 +21,15 @@ void SlidingMaximum::reset()
     position = 0;
 }
 
-void SlidingMaximum::completeBlock() noexcept
+void SlidingMaximum::Cursor::completeBlock() noexcept
 {
     float suffix = 0.0f;
 
     for (auto k = window; --k >= 0;)
     {
-        const auto v = current[(size_t) k];
+        const auto v = current[k];
         suffix = v > suffix ? v : suffix;
-        previousSuffix[(size_t) k] = suffix;
+        previousSuffix[k] = suffix;
     }
 
     prefix = 0.0f;

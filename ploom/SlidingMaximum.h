@@ -19,22 +19,44 @@ public:
 
     int getWindowLength() const noexcept { return window; }
 
+    // The working state in plain locals, for tight loops: take one with cursor(), push into
+    // it, and hand it back with store().
+    struct Cursor
+    {
+        float* current;
+        float* previousSuffix;
+        float prefix;
+        int position;
+        int window;
+
+        float push (float value) noexcept
+        {
+            prefix = value > prefix ? value : prefix;
+            current[position] = value;
+            const auto older = previousSuffix[position + 1];
+            const auto result = older > prefix ? older : prefix;
+
+            if (++position == window)
+                completeBlock();
+
+            return result;
+        }
+
+        void completeBlock() noexcept;
+    };
+
+    Cursor cursor() noexcept { return { current.data(), previousSuffix.data(), prefix, position, window }; }
+    void store (const Cursor& c) noexcept { prefix = c.prefix; position = c.position; }
+
     float push (float value) noexcept
     {
-        prefix = value > prefix ? value : prefix;
-        current[(std::size_t) position] = value;
-        const auto older = previousSuffix[(std::size_t) position + 1];
-        const auto result = older > prefix ? older : prefix;
-
-        if (++position == window)
-            completeBlock();
-
+        auto c = cursor();
+        const auto result = c.push (value);
+        store (c);
         return result;
     }
 
 private:
-    void completeBlock() noexcept;
-
     std::vector<float> current;        // the block being filled
     std::vector<float> previousSuffix; // suffix maxima of the previous block, window + 1 entries
     float prefix = 0.0f;

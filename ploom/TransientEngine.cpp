@@ -46,7 +46,9 @@ void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const
     mixSmoother.reset (smootherSteps);
     outputSmoother.reset (smootherSteps);
 
-    lookahead.setSize (2, (int) std::ceil (maximumLookaheadSeconds * sampleRate) + 1);
+    // Room for the longest lookahead plus one chunk, so that a chunk passes the line as two
+    // block copies per channel.
+    lookahead.setSize (2, (int) std::ceil (maximumLookaheadSeconds * sampleRate) + 1 + blockSize);
     lookahead.setDelayNow (lookaheadSamples (settings.sanitised().lookaheadMs));
 
     for (auto* v : { &mixValues, &outputValues, &displayGain, &outputPeak })

@@ -74,50 +74,65 @@ void DelayLine::processBlock (float* const* channels, int numChannelsToUse, int 
 {
     numChannelsToUse = std::min (numChannelsToUse, numChannels);
 
-    if (numChannelsToUse <= 0 || numSamples <= 0)
-    {
-        // Nothing to write, but time still passes for the line.
-        for (int i = 0; i < numSamples; ++i)
-            advance();
-        return;
-    }
-
     int i = 0;
 
-    while (i < numSamples)
+    // While a crossfade runs, sample by sample.
+    for (; i < numSamples && fadeRemaining > 0; ++i)
     {
-        if (fadeRemaining > 0)
-        {
-            for (int ch = 0; ch < numChannelsToUse; ++ch)
-                channels[ch][i] = process (ch, channels[ch][i]);
-
-            advance();
-            ++i;
-            continue;
-        }
-
-        // No crossfade from here to the end of the block: the channels are independent and
-        // each is a plain ring write and read.
-        const auto count = numSamples - i;
-
         for (int ch = 0; ch < numChannelsToUse; ++ch)
-        {
-            auto* ring = rings.data() + (size_t) ch * (size_t) ringLength;
-            auto* data = channels[ch] + i;
-            auto pos = writePosition;
+            channels[ch][i] = process (ch, channels[ch][i]);
 
-            for (int k = 0; k < count; ++k)
+        advance();
+    }
+
+    const auto count = numSamples - i;
+
+    if (count <= 0)
+        return;
+
+    if (numChannelsToUse > 0)
+    {
+        holdsOnlyZeros = false;
+
+        if (count + delay <= ringLength)
+        {
+            // The whole rest fits the ring together with the delay, so writing it first
+            // overwrites nothing that is still to be read: two block copies per channel.
+            const auto readPosition = (writePosition - delay) & mask;
+
+            for (int ch = 0; ch < numChannelsToUse; ++ch)
             {
-                ring[pos] = data[k];
-                data[k] = ring[(pos - delay) & mask];
-                pos = (pos + 1) & mask;
+                auto* ring = rings.data() + (size_t) ch * (size_t) ringLength;
+                auto* data = channels[ch] + i;
+
+                const auto firstWrite = std::min (count, ringLength - writePosition);
+                std::copy (data, data + firstWrite, ring + writePosition);
+                std::copy (data + firstWrite, data + count, ring);
+
+                const auto firstRead = std::min (count, ringLength - readPosition);
+                std::copy (ring + readPosition, ring + readPosition + firstRead, data);
+                std::copy (ring, ring + (count - firstRead), data + firstRead);
             }
         }
+        else
+        {
+            for (int ch = 0; ch < numChannelsToUse; ++ch)
+            {
+                auto* ring = rings.data() + (size_t) ch * (size_t) ringLength;
+                auto* data = channels[ch] + i;
+                auto pos = writePosition;
 
-        holdsOnlyZeros = false;
-        writePosition = (writePosition + count) & mask;
-        break;
+                for (int k = 0; k < count; ++k)
+                {
+                    ring[pos] = data[k];
+                    data[k] = ring[(pos - delay) & mask];
+                    pos = (pos + 1) & mask;
+                }
+            }
+        }
     }
+
+    writePosition = (writePosition + count) & mask;
 }
 
 } // namespace kelvo

@@ -71,6 +71,7 @@ public:
 
     // Same as calling process() for every channel of every sample and advance() after each
     // sample instant, in place on numChannels channels (at most the line's channel count).
+    // Fastest when the ring holds the block plus the delay: then it is two block copies.
     void processBlock (float* const* channels, int numChannelsToUse, int numSamples) noexcept;
 
 private:
