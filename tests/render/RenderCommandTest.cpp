@@ -1,4 +1,5 @@
 #include "support/TestAudio.h"
+#include "ploom/PloomProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -197,4 +198,63 @@ TEST_F (RenderCommand, PlotDrawsAPictureOfTheRun)
     const auto refused = runRenderer ({ "--demo", out.getFullPathName(), "--plot", out.getFullPathName() });
     EXPECT_NE (refused.exitCode, 0);
     EXPECT_TRUE (refused.output.contains ("must not overwrite")) << refused.output;
+}
+
+TEST_F (RenderCommand, ListsFactoryPresetsInTableOrderThenUserPresets)
+{
+    {
+        ploom::PloomProcessor processor; // same temporary home as the command
+        ASSERT_TRUE (processor.getPresetManager().saveUserPreset ("My Kick"));
+    }
+
+    const auto run = runRenderer ({ "--list-presets" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::StringArray names;
+    for (const auto& line : juce::StringArray::fromLines (run.output.trim()))
+        names.add (line.upToFirstOccurrenceOf ("\t", false, false));
+
+    const auto factory = ploom::PloomProcessor::createFactoryPresets();
+    ASSERT_EQ (names.size(), (int) factory.size() + 1) << run.output;
+    for (size_t i = 0; i < factory.size(); ++i)
+        EXPECT_EQ (names[(int) i], factory[i].name);
+    EXPECT_EQ (names[(int) factory.size()], "My Kick");
+}
+
+TEST_F (RenderCommand, PresetAndStateChooseTheSettings)
+{
+    const auto out = dir.getChildFile ("out.wav"), again = dir.getChildFile ("again.wav"), state = dir.getChildFile ("snare.state");
+
+    auto run = runRenderer ({ "--demo", out.getFullPathName(), "--preset", "Snare Crack", "--save-state", state.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    // The saved state holds the preset's values, not the demo's own settings.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (state.loadFileAsData (data));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    EXPECT_EQ (tree["presetName"].toString(), "Snare Crack");
+
+    for (const auto& preset : ploom::PloomProcessor::createFactoryPresets())
+        if (preset.name == "Snare Crack")
+            for (const auto& [id, value] : preset.values)
+                EXPECT_NEAR ((double) tree.getChildWithProperty ("id", id)["value"], value, 1.0e-3) << id;
+
+    // Rendering from that state gives the same audio.
+    run = runRenderer ({ "--demo", again.getFullPathName(), "--state", state.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    juce::MemoryBlock first, second;
+    out.loadFileAsData (first);
+    again.loadFileAsData (second);
+    EXPECT_EQ (first, second);
+
+    const auto missing = dir.getChildFile ("none.wav");
+    for (const auto& args : { juce::StringArray { "--demo", missing.getFullPathName(), "--preset", "No Such Preset" },
+                              juce::StringArray { "--demo", missing.getFullPathName(), "--state", out.getFullPathName() } })
+    {
+        run = runRenderer (args);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_FALSE (missing.exists()) << args.joinIntoString (" ");
+    }
 }

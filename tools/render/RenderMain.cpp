@@ -25,14 +25,20 @@ namespace
     constexpr const char* usage =
         "usage: ploom-render IN OUT [--set ID=VALUE]... [--block N]\n"
         "       ploom-render --demo OUT [--set ID=VALUE]... [--block N]\n"
+        "       ploom-render --list-presets\n"
         "       ploom-render --help\n"
         "\n"
         "Processes IN (WAV or AIFF, mono or stereo) through Orvane Transient Shaper and writes OUT as\n"
-        "32-bit float WAV at the input's sample rate, aligned sample for sample with IN.\n"
+        "32-bit float WAV at the input's sample rate, aligned sample for sample with IN. Settings start\n"
+        "from the plug-in's defaults; --state, then --preset, then each --set change them.\n"
         "\n"
         "  --set ID=VALUE  set a parameter, written as the plug-in shows it: attack=60, sustain=-30,\n"
         "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
         "                  bypass=off (repeat for several)\n"
+        "  --preset NAME   start from a factory or user preset (\"Default\" is your saved Default)\n"
+        "  --state FILE    start from a plug-in state saved by --save-state\n"
+        "  --save-state FILE  write the plug-in state used for the render (to load it again later)\n"
+        "  --list-presets  list the factory presets, then your own, and exit\n"
         "  --block N       block size in samples (default 512)\n"
         "  --bypass        render with the plug-in bypassed (the latency-compensated dry signal)\n"
         "  --delta         output only what the effect changes (processed minus dry)\n"
@@ -48,8 +54,8 @@ namespace
         juce::String input, output;
         std::vector<std::pair<juce::String, juce::String>> settings;
         int blockSize = 512;
-        bool bypass = false, delta = false, match = false;
-        juce::String plot;
+        bool bypass = false, delta = false, match = false, listPresets = false;
+        juce::String plot, preset, state, saveState;
     };
 
     juce::String parseArguments (const juce::StringArray& args, Options& options)
@@ -80,6 +86,15 @@ namespace
                     return "--block needs a whole number of samples from 1 to 65536, got '" + text + "'";
                 options.blockSize = text.getIntValue();
             }
+            else if (arg == "--preset" || arg == "--state" || arg == "--save-state")
+            {
+                const auto value = next();
+                if (value.isEmpty())
+                    return arg + " needs " + (arg == "--preset" ? "a preset name" : "a file name");
+                (arg == "--preset" ? options.preset : arg == "--state" ? options.state : options.saveState) = value;
+            }
+            else if (arg == "--list-presets")
+                options.listPresets = true;
             else if (arg == "--bypass")
                 options.bypass = true;
             else if (arg == "--delta")
@@ -100,7 +115,7 @@ namespace
                 positional.add (arg);
         }
 
-        if (options.help)
+        if (options.help || options.listPresets)
             return {};
 
         const auto wanted = options.demo ? 1 : 2;
@@ -161,6 +176,14 @@ namespace
             return 0;
         }
 
+        if (options.listPresets)
+        {
+            ploom::PloomProcessor processor;
+            for (const auto& entry : processor.getPresetManager().getEntries())
+                std::cout << entry.name << "\t" << (entry.isFactory ? "factory" : "user") << "\t" << entry.category << "\n";
+            return 0;
+        }
+
         const auto outFile = resolve (options.output);
         const auto plotFile = options.plot.isNotEmpty() ? resolve (options.plot) : juce::File();
 
@@ -172,7 +195,9 @@ namespace
         {
             loaded.sampleRate = 48000.0;
             loaded.audio = synthesiseDemoLoop (loaded.sampleRate);
-            options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
+            // The demo's own settings, unless a preset or a state says otherwise.
+            if (options.preset.isEmpty() && options.state.isEmpty())
+                options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
         }
         else
         {
@@ -187,6 +212,27 @@ namespace
 
         ploom::PloomProcessor processor;
 
+        // A command's result should not depend on a Default the user saved for the editor.
+        processor.getPresetManager().loadInit();
+
+        if (options.state.isNotEmpty())
+        {
+            const auto file = resolve (options.state);
+            juce::MemoryBlock data;
+
+            if (! file.existsAsFile() || ! file.loadFileAsData (data))
+                return fail ("cannot read state file " + file.getFullPathName());
+
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+            if (xml == nullptr || xml->getTagName() != "KELVO_STATE")
+                return fail (file.getFileName() + " is not a saved state of this plug-in");
+
+            processor.setStateInformation (data.getData(), (int) data.getSize());
+        }
+
+        if (options.preset.isNotEmpty() && ! processor.getPresetManager().loadPresetByName (options.preset))
+            return fail ("no preset named '" + options.preset + "' (see --list-presets)");
+
         for (const auto& [id, value] : options.settings)
             if (auto error = RenderJob::applySetting (processor, id, value); error.isNotEmpty())
                 return fail (error);
@@ -196,6 +242,20 @@ namespace
             RenderJob::applySetting (processor, "bypass", "on");
         processor.deltaOn = options.delta;
         processor.setMatchOn (options.match);
+
+        if (options.saveState.isNotEmpty())
+        {
+            const auto file = resolve (options.saveState);
+            if (file == outFile || file == plotFile || (! options.demo && file == resolve (options.input)))
+                return fail ("the state file must not overwrite the input, output or picture");
+
+            juce::MemoryBlock data;
+            processor.getStateInformation (data);
+            juce::TemporaryFile temp (file);
+
+            if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+                return fail ("cannot write " + file.getFullPathName());
+        }
 
         RunPlot plot;
         std::vector<ploom::SweepFrame> frames (4096);
