@@ -1,7 +1,7 @@
 #include "ploom/HitDetector.h"
 
 #include "ploom/FastMath.h"
-#include "ploom/Float4.h"
+#include "kelvo/dsp/Float4.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +13,8 @@ namespace ploom
 
 namespace
 {
+using kelvo::Float4;
+
 constexpr float levelFloor = 1.0e-6f; // -120 dB
 constexpr float measureLimitDb = 300.0f; // beyond any level of sanitised audio; keeps tanh in range
 constexpr int tailCounterLimit = 1 << 30;

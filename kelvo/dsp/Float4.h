@@ -5,22 +5,35 @@
 // results do not depend on which one is compiled.
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
  #include <emmintrin.h>
- #define PLOOM_FLOAT4_SSE 1
+ #define KELVO_FLOAT4_SSE 1
 #elif defined(__aarch64__) || defined(_M_ARM64)
  #include <arm_neon.h>
- #define PLOOM_FLOAT4_NEON 1
+ #define KELVO_FLOAT4_NEON 1
 #endif
 
-namespace ploom
+namespace kelvo
 {
 
 struct Float4
 {
-#if PLOOM_FLOAT4_SSE
+#if KELVO_FLOAT4_SSE
     __m128 v;
 
     static Float4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+
+    // { a[0], a[1], b[0], b[1] }
+    static Float4 fromPairs (const float* a, const float* b) noexcept
+    {
+        return { _mm_castpd_ps (_mm_loadh_pd (_mm_load_sd (reinterpret_cast<const double*> (a)), reinterpret_cast<const double*> (b))) };
+    }
+
+    // a[0], a[1] = lanes 0, 1; b[0], b[1] = lanes 2, 3
+    void storePairs (float* a, float* b) const noexcept
+    {
+        _mm_store_sd (reinterpret_cast<double*> (a), _mm_castps_pd (v));
+        _mm_storeh_pd (reinterpret_cast<double*> (b), _mm_castps_pd (v));
+    }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -44,7 +57,7 @@ struct Float4
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
     float lane3() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
-#elif PLOOM_FLOAT4_NEON
+#elif KELVO_FLOAT4_NEON
     float32x4_t v;
 
     static Float4 set (float a, float b, float c, float d) noexcept
@@ -54,6 +67,14 @@ struct Float4
     }
 
     static Float4 broadcast (float x) noexcept { return { vdupq_n_f32 (x) }; }
+
+    static Float4 fromPairs (const float* a, const float* b) noexcept { return { vcombine_f32 (vld1_f32 (a), vld1_f32 (b)) }; }
+
+    void storePairs (float* a, float* b) const noexcept
+    {
+        vst1_f32 (a, vget_low_f32 (v));
+        vst1_f32 (b, vget_high_f32 (v));
+    }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
@@ -78,6 +99,16 @@ struct Float4
 
     static Float4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+
+    static Float4 fromPairs (const float* a, const float* b) noexcept { return { { a[0], a[1], b[0], b[1] } }; }
+
+    void storePairs (float* a, float* b) const noexcept
+    {
+        a[0] = v[0];
+        a[1] = v[1];
+        b[0] = v[2];
+        b[1] = v[3];
+    }
 
     template <typename Op>
     static Float4 map (Float4 a, Float4 b, Op op) noexcept
@@ -109,4 +140,4 @@ struct Float4
 #endif
 };
 
-} // namespace ploom
+} // namespace kelvo

@@ -26,6 +26,7 @@ void Oversampler::prepare (int numChannels, int maximumBlockSize, bool useFirDes
     numChannels = std::max (1, numChannels);
     maximumBlockSize = std::max (1, maximumBlockSize);
     firDesign = useFirDesign;
+    channels = numChannels;
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -48,6 +49,9 @@ void Oversampler::buildIirEntry (int entry, int numChannels, int maximumBlockSiz
                                                               true);
     entries[(size_t) entry]->initProcessing ((size_t) maximumBlockSize);
     extraDelay[(size_t) entry] = 0;
+
+    if (numChannels <= PolyphaseOversampling::maxChannels)
+        fastEntries[(size_t) entry].prepare (entry + 1, maximumBlockSize, *entries[(size_t) entry]);
 }
 
 void Oversampler::buildFirEntry (int entry, int numChannels, int maximumBlockSize)
@@ -99,7 +103,10 @@ void Oversampler::setFactorIndex (int k)
     factorIndex = k;
 
     if (k > 0 && entries[(size_t) k - 1] != nullptr)
+    {
         entries[(size_t) k - 1]->reset();
+        fastEntries[(size_t) k - 1].reset();
+    }
 
     clearRings();
 }
@@ -118,6 +125,9 @@ juce::dsp::AudioBlock<float> Oversampler::processUp (const juce::dsp::AudioBlock
     if (factorIndex == 0 || entries[(size_t) factorIndex - 1] == nullptr)
         return block;
 
+    if (usesFastIir())
+        return fastEntries[(size_t) factorIndex - 1].processUp (juce::dsp::AudioBlock<const float> (block));
+
     auto up = entries[(size_t) factorIndex - 1]->processSamplesUp (juce::dsp::AudioBlock<const float> (block));
     const auto extra = extraDelay[(size_t) factorIndex - 1];
 
@@ -132,7 +142,10 @@ void Oversampler::processDown (juce::dsp::AudioBlock<float>& block) noexcept
     if (factorIndex == 0 || entries[(size_t) factorIndex - 1] == nullptr)
         return;
 
-    entries[(size_t) factorIndex - 1]->processSamplesDown (block);
+    if (usesFastIir())
+        fastEntries[(size_t) factorIndex - 1].processDown (block);
+    else
+        entries[(size_t) factorIndex - 1]->processSamplesDown (block);
 }
 
 void Oversampler::reset() noexcept
@@ -140,6 +153,9 @@ void Oversampler::reset() noexcept
     for (auto& entry : entries)
         if (entry != nullptr)
             entry->reset();
+
+    for (auto& entry : fastEntries)
+        entry.reset();
 
     clearRings();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvo/dsp/PolyphaseOversampling.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -17,6 +19,8 @@ namespace kelvo
 // Two filter designs: JUCE's polyphase IIR half-band filters (maximum quality, integer
 // latency), or equiripple FIR half-band stages whose transition widths are searched for
 // whole-sample stage latencies, with a 16-sample ring absorbing the remaining fraction.
+// For one or two channels the IIR filters run through PolyphaseOversampling, which computes
+// JUCE's filters for both channels at once.
 class Oversampler
 {
 public:
@@ -53,7 +57,11 @@ private:
 
     static constexpr int ringLength = 16;
 
+    bool usesFastIir() const noexcept { return ! firDesign && channels <= PolyphaseOversampling::maxChannels; }
+
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numEntries> entries;
+    std::array<PolyphaseOversampling, numEntries> fastEntries;
+    int channels = 1;
     std::array<int, numEntries> extraDelay {};
     std::vector<std::array<float, ringLength>> rings;
     int ringPosition = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -112,6 +113,62 @@ TEST (Oversampler, ReportedLatencyIsTheAudibleDelay)
 
         EXPECT_EQ (lag, os.getLatencySamples (c.index)) << (c.fir ? "FIR" : "IIR") << " index " << c.index;
         EXPECT_LT (error, c.tolerance) << (c.fir ? "FIR" : "IIR") << " index " << c.index;
+    }
+}
+
+// The IIR design computes JUCE's own filters (both channels at once): the same oversampled
+// samples and the same output as juce::dsp::Oversampling, block for block. (Bit-identical in
+// our builds; the tolerance leaves room for compilers that fuse multiply-adds differently.)
+TEST (Oversampler, IirDesignGivesJucesSamples)
+{
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+    std::uniform_int_distribution<int> blockSize (1, 256);
+
+    for (int channels : { 1, 2 })
+    {
+        for (int k = 1; k <= 4; ++k)
+        {
+            Oversampler ours;
+            ours.prepare (channels, 256, false);
+            ours.setFactorIndex (k);
+
+            juce::dsp::Oversampling<float> juceOversampling ((size_t) channels, (size_t) k,
+                                                             juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+            juceOversampling.initProcessing (256);
+
+            juce::AudioBuffer<float> a (channels, 256), b (channels, 256);
+            float worstUp = 0.0f, worstDown = 0.0f;
+
+            for (int block = 0; block < 60; ++block)
+            {
+                const auto n = blockSize (rng);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        a.setSample (ch, i, noise (rng));
+                b.makeCopyOf (a);
+
+                juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), (size_t) channels, (size_t) n);
+                juce::dsp::AudioBlock<float> blockB (b.getArrayOfWritePointers(), (size_t) channels, (size_t) n);
+                auto upA = ours.processUp (blockA);
+                auto upB = juceOversampling.processSamplesUp (juce::dsp::AudioBlock<const float> (blockB));
+                ASSERT_EQ (upA.getNumSamples(), upB.getNumSamples());
+
+                for (size_t ch = 0; ch < (size_t) channels; ++ch)
+                    for (size_t i = 0; i < upA.getNumSamples(); ++i)
+                        worstUp = std::max (worstUp, std::abs (upA.getSample ((int) ch, (int) i) - upB.getSample ((int) ch, (int) i)));
+
+                ours.processDown (blockA);
+                juceOversampling.processSamplesDown (blockB);
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        worstDown = std::max (worstDown, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+            }
+
+            EXPECT_LT (worstUp, 1.0e-6f) << channels << " channels, index " << k;
+            EXPECT_LT (worstDown, 1.0e-6f) << channels << " channels, index " << k;
+        }
     }
 }
 
