@@ -69,6 +69,45 @@ namespace
                 buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
     }
 
+    // Plays silent blocks and runs the host's message loop, as a DAW does after a change: a VST3
+    // plug-in announces its latency once activated, an LV2 plug-in through its latency port.
+    void settle (juce::AudioPluginInstance& plugin, int blocks)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> silence (2, 512);
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            silence.clear();
+            plugin.processBlock (silence, midi);
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+
+    // Plays noise through the plug-in and expects it back, delayed by the given latency.
+    void expectDelayedCopy (juce::AudioPluginInstance& plugin, int latency, int seed)
+    {
+        juce::AudioBuffer<float> input (2, 512 * 8), output (2, 512 * 8);
+        fillWithNoise (input, seed);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < input.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, start, 512);
+            plugin.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, start, block, ch, 0, 512);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = latency; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency))
+                    << "channel " << ch << " sample " << i << ", reported latency " << latency;
+    }
+
     class LoadedPlugin : public ::testing::TestWithParam<Format>
     {
     protected:
@@ -161,36 +200,12 @@ TEST_P (LoadedPlugin, DawTrackOffersMonoAndStereoOnly)
 TEST_P (LoadedPlugin, DawPlaybackAtDefaultsReturnsTheInputDelayedByTheReportedLatency)
 {
     plugin->prepareToPlay (48000.0, 512);
-
-    // Like a DAW: a first block runs and the host's message loop hears of the plug-in's latency
-    // (a VST3 plug-in announces it once activated, an LV2 plug-in through its latency port).
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> silence (2, 512);
-    silence.clear();
-    plugin->processBlock (silence, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    settle (*plugin, 1);
 
     const auto latency = plugin->getLatencySamples();
     EXPECT_GT (latency, 0) << "the oversampled clip stage always adds latency";
 
-    juce::AudioBuffer<float> input (2, 512 * 8), output (2, 512 * 8);
-    fillWithNoise (input, 5);
-
-    for (int start = 0; start < input.getNumSamples(); start += 512)
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, 512);
-        plugin->processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, 512);
-    }
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = latency; i < input.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (ch, i), input.getSample (ch, i - latency), 1.0e-6f)
-                << "channel " << ch << " sample " << i << ", reported latency " << latency;
-
+    expectDelayedCopy (*plugin, latency, 5);
     plugin->releaseResources();
 }
 
@@ -205,37 +220,12 @@ TEST_P (LoadedPlugin, DawBypassNullsAgainstTheLatencyDelayedInput)
         parameterNamed (*plugin, name)->setValueNotifyingHost (value);
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
 
-    // The bypass crossfade runs its 30 ms while the host keeps playing.
-    juce::MidiBuffer midi;
-    juce::AudioBuffer<float> silence (2, 512);
-    for (int i = 0; i < 8; ++i)
-    {
-        silence.clear();
-        plugin->processBlock (silence, midi);
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    settle (*plugin, 8); // longer than the 30 ms bypass crossfade
 
     const auto latency = plugin->getLatencySamples();
     EXPECT_GE (latency, 240) << "5 ms of lookahead at 48 kHz";
 
-
-    juce::AudioBuffer<float> input (2, 512 * 8), output (2, 512 * 8);
-    fillWithNoise (input, 8);
-
-    for (int start = 0; start < input.getNumSamples(); start += 512)
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, 512);
-        plugin->processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, 512);
-    }
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = latency; i < input.getNumSamples(); ++i)
-            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency)) << "channel " << ch << " sample " << i;
-
+    expectDelayedCopy (*plugin, latency, 8);
     plugin->releaseResources();
 }
 

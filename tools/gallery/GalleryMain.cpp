@@ -7,8 +7,7 @@
 // headless Linux machine); without one it still draws every page, unfocused.
 
 #include "GalleryPages.h"
-#include "MessagePump.h"
-#include "X11Atoms.h"
+#include "tools/headless/HeadlessDisplay.h"
 
 #include "kelvo/ui/Palette.h"
 
@@ -29,7 +28,7 @@ namespace
 
     void settle (int milliseconds)
     {
-        gallery::pumpMessages (milliseconds);
+        headless::pumpMessages (milliseconds);
     }
 
     bool writePng (const juce::Image& image, const juce::File& file)
@@ -127,7 +126,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    gallery::prepareBareXServer();
+    headless::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI gui;
     const bool onScreen = haveDisplay();
 

@@ -1,12 +1,25 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+// Helpers for programs that drive JUCE windows without a desktop: the widget gallery and the
+// widget tests, which run under Xvfb.
+
+#include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
 #endif
 
-namespace gallery
+#if JUCE_MAC
+ #include <CoreFoundation/CoreFoundation.h>
+#else
+namespace juce
+{
+// JUCE's own message dispatch on Linux and Windows, as its message-thread helpers use it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+#endif
+
+namespace headless
 {
 
 // JUCE only looks up (never creates) some window-manager atoms such as WM_PROTOCOLS, and a bare
@@ -41,4 +54,21 @@ inline void prepareBareXServer()
    #endif
 }
 
-} // namespace gallery
+// Runs the message loop for a while, so that timers, async calls and repaints happen
+// (JUCE 7 offers runDispatchLoopUntil only with modal loops enabled).
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+       #if JUCE_MAC
+        CFRunLoopRunInMode (kCFRunLoopDefaultMode, 0.001, true);
+       #else
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+       #endif
+    }
+}
+
+} // namespace headless
