@@ -76,10 +76,13 @@ namespace
 
 TEST_F (RenderCommand, DefaultsNullAgainstTheInputWithTheSameLengthAndRate)
 {
-    for (const auto& [channels, rate] : std::initializer_list<std::pair<int, double>> { { 1, 44100.0 }, { 2, 96000.0 } })
+    struct Case { int channels; double rate; int samples; };
+
+    // A minute of stereo goes through in one go, as does an odd-length mono file.
+    for (const auto& [channels, rate, samples] : { Case { 1, 44100.0, 30011 }, Case { 2, 48000.0, 60 * 48000 } })
     {
         const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
-        const auto source = noise (channels, 30011, 0.5f);
+        const auto source = noise (channels, samples, 0.5f);
         writeWav (in, source, rate, 32);
 
         const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--block", "100" });
