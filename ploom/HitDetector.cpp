@@ -26,11 +26,6 @@ float followerCoefficient (float seconds, float rate)
 {
     return std::exp (-1.0f / (seconds * rate));
 }
-
-float clamp01 (float x)
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
 } // namespace
 
 void HitDetector::prepare (double newSampleRate, int newBlockSize)
@@ -115,12 +110,31 @@ void HitDetector::process (const float* const* channels, int numChannels, int nu
 
     measure (numSamples);
     shapeTerms (numSamples, s.attack / 100.0f, s.sustain / 100.0f);
+
+    // With nothing to shape and the gain at rest, every gain of the chunk is exactly 0 dB.
+    unityGain = s.attack == 0.0f && s.sustain == 0.0f && smoothedGain == 0.0f;
     smoothGain (numSamples, std::max (1.0f, s.lengthMs * 0.001f * rate));
     convertGain (numSamples);
 }
 
 template <int NumChannels>
 void HitDetector::followLevels (const float* const* channels, int numSamples) noexcept
+{
+    // The warm start needs a look at every sample, but only for the first 30 ms of a run;
+    // the rest goes through the loop without it.
+    int i = 0;
+
+    if (warmRunning)
+        i = followLevelsFrom<NumChannels, true> (channels, 0, numSamples);
+
+    if (i < numSamples)
+        followLevelsFrom<NumChannels, false> (channels, i, numSamples);
+}
+
+// Runs the detector and the followers from sample `start`; with WarmStart, stops after the
+// sample at which the warm start ends. Returns the index of the next sample to process.
+template <int NumChannels, bool WarmStart>
+int HitDetector::followLevelsFrom (const float* const* channels, int start, int numSamples) noexcept
 {
     const auto hp = highPassCoefficient;
     const auto* in0 = channels[0];
@@ -138,8 +152,9 @@ void HitDetector::followLevels (const float* const* channels, int numSamples) no
 
     auto lp0 = lowPass[0], lp1 = lowPass[1];
     auto window = slidingMax.cursor();
+    int i = start;
 
-    for (int i = 0; i < numSamples; ++i)
+    while (i < numSamples)
     {
         const auto x0 = in0[i];
         const auto d0 = x0 - lp0;
@@ -156,7 +171,7 @@ void HitDetector::followLevels (const float* const* channels, int numSamples) no
             peak = std::max (peak, std::abs (x1));
         }
 
-        if (warmRunning)
+        if constexpr (WarmStart)
         {
             lowPass[0] = lp0;
             lowPass[1] = lp1;
@@ -186,6 +201,11 @@ void HitDetector::followLevels (const float* const* channels, int numSamples) no
         detectedOut[i] = f;
         onsetRatioOut[i] = ratios.lane0();
         tailRatioOut[i] = ratios.lane2();
+        ++i;
+
+        if constexpr (WarmStart)
+            if (! warmRunning)
+                break;
     }
 
     slidingMax.store (window);
@@ -195,6 +215,7 @@ void HitDetector::followLevels (const float* const* channels, int numSamples) no
     followSpeed = levels.lane1();
     followTail = levels.lane2();
     followRef = levels.lane3();
+    return i;
 }
 
 void HitDetector::warmStartStep (const float* x, int numChannels, float peak) noexcept
@@ -306,7 +327,9 @@ void HitDetector::shapeTerms (int numSamples, float attack, float sustain) noexc
 
 void HitDetector::smoothGain (int numSamples, float tailLength) noexcept
 {
-    const auto inverseHalf = 2.0f / tailLength;
+    // Window factor 1 - (counter - Length) / (Length / 2) = windowOffset - counter * windowSlope.
+    const auto windowSlope = 2.0f / tailLength;
+    const auto windowOffset = 1.0f + tailLength * windowSlope;
     const auto up = coeffs.up, down = coeffs.down;
     const auto* tailIn = tailDb.data();
     const auto* onsetIn = onsetDb.data();
@@ -320,35 +343,31 @@ void HitDetector::smoothGain (int numSamples, float tailLength) noexcept
     auto tailState = inTail;
     auto counter = tailCounter;
     auto armed = hitArmed;
-    bool anyGain = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto tail = tailIn[i];
-        tailState = (tail > 0.5f) || (tailState && ! (tail < 0.2f));
+        tailState = (tail > 0.5f) | (tailState & ! (tail < 0.2f));
         counter = tailState ? std::min (counter + 1, tailCounterLimit) : 0;
 
         // Full until the tail has lasted Length, then down to nothing over half a Length.
-        const auto window = clamp01 (1.0f - ((float) counter - tailLength) * inverseHalf);
-        auto target = onsetTermIn[i] + tailTermIn[i] * window;
-        target = target < -18.0f ? -18.0f : (target > 18.0f ? 18.0f : target);
+        const auto window = std::min (std::max (windowOffset - (float) counter * windowSlope, 0.0f), 1.0f);
+        const auto target = std::min (std::max (onsetTermIn[i] + tailTermIn[i] * window, -18.0f), 18.0f);
 
         g = target + (g > target ? down : up) * (g - target);
         gainOut[i] = g;
-        anyGain = anyGain || g != 0.0f;
 
         // A hit fires once per onset; the detector re-arms when the onset has died down.
         const auto onset = onsetIn[i];
-        const auto fire = armed && onset >= hitOnsetDb && detectedIn[i] > hitLevelFloor;
+        const auto fire = armed & (onset >= hitOnsetDb) & (detectedIn[i] > hitLevelFloor);
         hitOut[i] = fire ? 1 : 0;
-        armed = ! fire && (armed || onset < rearmOnsetDb);
+        armed = (! fire) & (armed | (onset < rearmOnsetDb));
     }
 
     smoothedGain = g;
     inTail = tailState;
     tailCounter = counter;
     hitArmed = armed;
-    unityGain = ! anyGain;
 }
 
 void HitDetector::convertGain (int numSamples) noexcept

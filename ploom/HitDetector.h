@@ -58,6 +58,8 @@ private:
     void updateCoefficients (const Settings&) noexcept;
     template <int NumChannels>
     void followLevels (const float* const* channels, int numSamples) noexcept;
+    template <int NumChannels, bool WarmStart>
+    int followLevelsFrom (const float* const* channels, int start, int numSamples) noexcept;
     void warmStartStep (const float* x, int numChannels, float peak) noexcept;
     void measure (int numSamples) noexcept;
     void shapeTerms (int numSamples, float attack, float sustain) noexcept;

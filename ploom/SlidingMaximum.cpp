@@ -21,19 +21,16 @@ void SlidingMaximum::reset()
     position = 0;
 }
 
-void SlidingMaximum::Cursor::completeBlock() noexcept
+void SlidingMaximum::storeSuffixMaxima (const float* block, float* suffixMaxima, int length) noexcept
 {
     float suffix = 0.0f;
 
-    for (auto k = window; --k >= 0;)
+    for (auto k = length; --k >= 0;)
     {
-        const auto v = current[k];
+        const auto v = block[k];
         suffix = v > suffix ? v : suffix;
-        previousSuffix[k] = suffix;
+        suffixMaxima[k] = suffix;
     }
-
-    prefix = 0.0f;
-    position = 0;
 }
 
 } // namespace ploom

@@ -37,12 +37,15 @@ public:
             const auto result = older > prefix ? older : prefix;
 
             if (++position == window)
-                completeBlock();
+            {
+                // Plain pointers in, so that the cursor itself can stay in registers.
+                storeSuffixMaxima (current, previousSuffix, window);
+                prefix = 0.0f;
+                position = 0;
+            }
 
             return result;
         }
-
-        void completeBlock() noexcept;
     };
 
     Cursor cursor() noexcept { return { current.data(), previousSuffix.data(), prefix, position, window }; }
@@ -57,6 +60,8 @@ public:
     }
 
 private:
+    static void storeSuffixMaxima (const float* block, float* suffixMaxima, int length) noexcept;
+
     std::vector<float> current;        // the block being filled
     std::vector<float> previousSuffix; // suffix maxima of the previous block, window + 1 entries
     float prefix = 0.0f;

@@ -249,10 +249,23 @@ TEST (PloomEngine, ShapesDrumsInTheDirectionAsked)
         const auto crest = crestOf (run.audio, run.latency);
         const auto tails = tailLevel (run.audio, run.latency);
 
-        if (c.crestChange > 0.0f) EXPECT_GT (crest - inputCrest, c.crestChange) << "attack " << c.attack;
-        if (c.crestChange < 0.0f) EXPECT_LT (crest - inputCrest, c.crestChange) << "attack " << c.attack;
-        if (c.tailChange > 0.0f) EXPECT_GT (tails - inputTails, c.tailChange) << "sustain " << c.sustain;
-        if (c.tailChange < 0.0f) EXPECT_LT (tails - inputTails, c.tailChange) << "sustain " << c.sustain;
+        if (c.crestChange > 0.0f)
+        {
+            EXPECT_GT (crest - inputCrest, c.crestChange) << "attack " << c.attack;
+        }
+        else if (c.crestChange < 0.0f)
+        {
+            EXPECT_LT (crest - inputCrest, c.crestChange) << "attack " << c.attack;
+        }
+
+        if (c.tailChange > 0.0f)
+        {
+            EXPECT_GT (tails - inputTails, c.tailChange) << "sustain " << c.sustain;
+        }
+        else if (c.tailChange < 0.0f)
+        {
+            EXPECT_LT (tails - inputTails, c.tailChange) << "sustain " << c.sustain;
+        }
     }
 }
 
