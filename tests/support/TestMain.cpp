@@ -9,7 +9,9 @@ int main (int argc, char** argv)
 {
     auto base = juce::File (std::getenv ("PLOOM_TEST_TMP") != nullptr ? std::getenv ("PLOOM_TEST_TMP")
                                                                       : juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
-    auto home = base.getNonexistentChildFile ("home", "", false);
+    // A name no other test program running at the same time can pick.
+    auto home = base.getChildFile ("home-" + juce::String::toHexString (juce::Time::getHighResolutionTicks())
+                                   + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
