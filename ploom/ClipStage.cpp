@@ -52,14 +52,28 @@ void ClipStage::reset (bool anySwitchOn)
     blend = anySwitchOn ? 1.0f : 0.0f;
 }
 
-void ClipStage::clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept
+bool ClipStage::clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept
 {
     const auto last = numSamples - 1;
     const auto count = (int) up.getNumSamples();
+    bool flagged = false;
 
     for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
     {
         auto* data = up.getChannelPointer (ch);
+
+        // Most chunks stay below the flag level: one quick look settles it.
+        float peak = 0.0f;
+        for (int s = 0; s < count; ++s)
+        {
+            const auto a = std::abs (data[s]);
+            peak = a > peak ? a : peak;
+        }
+
+        if (peak < flagThreshold)
+            continue;
+
+        flagged = true;
 
         for (int s = 0; s < count; ++s)
         {
@@ -73,6 +87,25 @@ void ClipStage::clipOversampled (juce::dsp::AudioBlock<float>& up, int numSample
                     data[s] = softClip (data[s]);
             }
         }
+    }
+
+    return flagged;
+}
+
+void ClipStage::storePeaks (float* const* channels, int numChannels, int numSamples, bool limit, float* outputPeak) noexcept
+{
+    if (limit)
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                channels[ch][i] = std::min (std::max (channels[ch][i], -1.0f), 1.0f);
+
+    const auto* left = channels[0];
+    const auto* right = channels[numChannels - 1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto a = std::abs (left[i]), b = std::abs (right[i]);
+        outputPeak[i] = a > b ? a : b;
     }
 }
 
@@ -91,6 +124,7 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
         blend = target;
 
     const auto active = blend > 0.0f || target > 0.0f;
+    bool flagged = false;
 
     if (active)
     {
@@ -103,24 +137,18 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
         juce::dsp::AudioBlock<float> block (scratch.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
         auto up = oversampler.processUp (block);
         std::fill (flags.begin(), flags.begin() + numSamples, std::uint8_t { 0 });
-        clipOversampled (up, numSamples);
+        flagged = clipOversampled (up, numSamples);
         oversampler.processDown (block);
     }
 
     // The unclipped path, aligned with the oversampled one.
     compensation.processBlock (channels, numChannels, numSamples);
 
-    if (! active)
+    // Idle, or active with nothing to blend in: no flag, the envelope closed and the blend
+    // at rest, so every sample is the unclipped one (limited when Clip Guard is on).
+    if (! active || (! flagged && envelope == 0.0f && blend == target))
     {
-        const auto* left = channels[0];
-        const auto* right = channels[numChannels - 1];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto a = std::abs (left[i]), b = std::abs (right[i]);
-            outputPeak[i] = a > b ? a : b;
-        }
-
+        storePeaks (channels, numChannels, numSamples, active && clipGuardOn, outputPeak);
         return;
     }
 

@@ -45,7 +45,10 @@ public:
     static float softClip (float v) noexcept;
 
 private:
-    void clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept;
+    // Soft-clips the oversampled block and sets the clip flags; false when nothing came
+    // near clipping.
+    bool clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept;
+    static void storePeaks (float* const* channels, int numChannels, int numSamples, bool limit, float* outputPeak) noexcept;
 
     kelvo::Oversampler oversampler;
     kelvo::DelayLine compensation;

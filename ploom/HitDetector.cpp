@@ -103,119 +103,167 @@ void HitDetector::process (const float* const* channels, int numChannels, int nu
 
     updateCoefficients (s);
 
-    if (numChannels == 1)
-        followLevels<1> (channels, numSamples);
-    else
-        followLevels<2> (channels, numSamples);
-
-    measure (numSamples);
-    shapeTerms (numSamples, s.attack / 100.0f, s.sustain / 100.0f);
-
     // With nothing to shape and the gain at rest, every gain of the chunk is exactly 0 dB.
     unityGain = s.attack == 0.0f && s.sustain == 0.0f && smoothedGain == 0.0f;
-    smoothGain (numSamples, std::max (1.0f, s.lengthMs * 0.001f * rate));
+
+    // Window factor 1 - (counter - Length) / (Length / 2) = windowOffset - counter * windowSlope.
+    const auto tailLength = std::max (1.0f, s.lengthMs * 0.001f * rate);
+    Constants k;
+    k.highPass = highPassCoefficient;
+    k.rising = Float4::set (coeffs.fast, coeffs.speed, coeffs.fast, coeffs.fast);
+    k.falling = Float4::set (coeffs.slow60, coeffs.slow60, coeffs.length, coeffs.ref30);
+    k.windowSlope = 2.0f / tailLength;
+    k.windowOffset = 1.0f + tailLength * k.windowSlope;
+    k.up = coeffs.up;
+    k.down = coeffs.down;
+
+    if (numChannels == 1)
+        run<1> (channels, numSamples, k, s.attack / 100.0f, s.sustain / 100.0f);
+    else
+        run<2> (channels, numSamples, k, s.attack / 100.0f, s.sustain / 100.0f);
+
     convertGain (numSamples);
 }
 
 template <int NumChannels>
-void HitDetector::followLevels (const float* const* channels, int numSamples) noexcept
+void HitDetector::run (const float* const* channels, int numSamples, const Constants& k, float attack, float sustain) noexcept
 {
-    // The warm start needs a look at every sample, but only for the first 30 ms of a run;
-    // the rest goes through the loop without it.
-    int i = 0;
-
-    if (warmRunning)
-        i = followLevelsFrom<NumChannels, true> (channels, 0, numSamples);
-
-    if (i < numSamples)
-        followLevelsFrom<NumChannels, false> (channels, i, numSamples);
-}
-
-// Runs the detector and the followers from sample `start`; with WarmStart, stops after the
-// sample at which the warm start ends. Returns the index of the next sample to process.
-template <int NumChannels, bool WarmStart>
-int HitDetector::followLevelsFrom (const float* const* channels, int start, int numSamples) noexcept
-{
-    const auto hp = highPassCoefficient;
     const auto* in0 = channels[0];
     const auto* in1 = channels[NumChannels - 1];
-    auto* peakOut = inputPeak.data();
-    auto* detectedOut = detected.data();
-    auto* onsetRatioOut = onsetRatio.data();
-    auto* tailRatioOut = tailRatio.data();
 
-    // The four followers side by side: fast, Speed, tail (Length) and reference (30 ms).
-    const auto rising = Float4::set (coeffs.fast, coeffs.speed, coeffs.fast, coeffs.fast);
-    const auto falling = Float4::set (coeffs.slow60, coeffs.slow60, coeffs.length, coeffs.ref30);
-    const auto floor = Float4::broadcast (levelFloor);
-    auto levels = Float4::set (followFast, followSpeed, followTail, followRef);
+    FollowerState follower { lowPass[0], lowPass[1], Float4::set (followFast, followSpeed, followTail, followRef), slidingMax.cursor() };
+    GainState gainState { smoothedGain, inTail, tailCounter, hitArmed };
+    int i = 0;
 
-    auto lp0 = lowPass[0], lp1 = lowPass[1];
-    auto window = slidingMax.cursor();
-    int i = start;
+    // The warm start needs a look at every sample, but only for the first 30 ms of a run.
+    if (warmRunning)
+    {
+        while (i < numSamples && warmRunning)
+            followStep<NumChannels, true> (follower, k, in0, in1, i++);
+
+        computeTerms (0, i, attack, sustain);
+
+        for (int j = 0; j < i; ++j)
+            gainStep (gainState, k, j);
+    }
+
+    // Then groups: the followers of a group run beside the gain steps of the group before,
+    // whose logarithms and tangents are done by then.
+    constexpr int group = 64;
+    int pending = i, pendingEnd = i;
 
     while (i < numSamples)
     {
-        const auto x0 = in0[i];
-        const auto d0 = x0 - lp0;
-        lp0 = lp0 + d0 * hp;
-        auto highPassed = std::abs (d0);
-        auto peak = std::abs (x0);
+        const auto end = std::min (i + group, numSamples);
+        const auto both = std::min (end - i, pendingEnd - pending);
+        int j = 0;
 
-        if constexpr (NumChannels == 2)
+        for (; j < both; ++j)
         {
-            const auto x1 = in1[i];
-            const auto d1 = x1 - lp1;
-            lp1 = lp1 + d1 * hp;
-            highPassed = std::max (highPassed, std::abs (d1));
-            peak = std::max (peak, std::abs (x1));
+            followStep<NumChannels, false> (follower, k, in0, in1, i + j);
+            gainStep (gainState, k, pending + j);
         }
 
-        if constexpr (WarmStart)
-        {
-            lowPass[0] = lp0;
-            lowPass[1] = lp1;
-            followFast = levels.lane0();
-            followSpeed = levels.lane1();
-            followTail = levels.lane2();
-            followRef = levels.lane3();
+        for (; i + j < end; ++j)
+            followStep<NumChannels, false> (follower, k, in0, in1, i + j);
 
-            const float x[2] = { x0, in1[i] };
-            warmStartStep (x, NumChannels, peak);
+        for (auto g = pending + both; g < pendingEnd; ++g)
+            gainStep (gainState, k, g);
 
-            lp0 = lowPass[0];
-            lp1 = lowPass[1];
-            levels = Float4::set (followFast, followSpeed, followTail, followRef);
-        }
-
-        const auto f = window.push (highPassed);
-        const auto F = Float4::broadcast (f);
-        levels = F + Float4::selectGreater (F, levels, rising, falling) * (levels - F);
-
-        // Levels are floored at -120 dB, so each measure is one logarithm of a ratio, taken
-        // later for the whole chunk at once.
-        const auto clamped = Float4::max (levels, floor);
-        const auto ratios = clamped / clamped.oddLanesDoubled();
-
-        peakOut[i] = peak;
-        detectedOut[i] = f;
-        onsetRatioOut[i] = ratios.lane0();
-        tailRatioOut[i] = ratios.lane2();
-        ++i;
-
-        if constexpr (WarmStart)
-            if (! warmRunning)
-                break;
+        computeTerms (i, end, attack, sustain);
+        pending = i;
+        pendingEnd = end;
+        i = end;
     }
 
-    slidingMax.store (window);
-    lowPass[0] = lp0;
-    lowPass[1] = lp1;
-    followFast = levels.lane0();
-    followSpeed = levels.lane1();
-    followTail = levels.lane2();
-    followRef = levels.lane3();
-    return i;
+    for (auto g = pending; g < pendingEnd; ++g)
+        gainStep (gainState, k, g);
+
+    lowPass[0] = follower.lp0;
+    lowPass[1] = follower.lp1;
+    followFast = follower.levels.lane0();
+    followSpeed = follower.levels.lane1();
+    followTail = follower.levels.lane2();
+    followRef = follower.levels.lane3();
+    slidingMax.store (follower.window);
+
+    smoothedGain = gainState.gain;
+    inTail = gainState.inTail;
+    tailCounter = gainState.counter;
+    hitArmed = gainState.armed;
+}
+
+// Detector, sliding maximum and the four followers for sample i.
+template <int NumChannels, bool WarmStart>
+forcedinline void HitDetector::followStep (FollowerState& st, const Constants& k, const float* in0, const float* in1, int i) noexcept
+{
+    const auto x0 = in0[i];
+    const auto d0 = x0 - st.lp0;
+    st.lp0 = st.lp0 + d0 * k.highPass;
+    auto highPassed = std::abs (d0);
+    auto peak = std::abs (x0);
+
+    if constexpr (NumChannels == 2)
+    {
+        const auto x1 = in1[i];
+        const auto d1 = x1 - st.lp1;
+        st.lp1 = st.lp1 + d1 * k.highPass;
+        highPassed = std::max (highPassed, std::abs (d1));
+        peak = std::max (peak, std::abs (x1));
+    }
+
+    if constexpr (WarmStart)
+    {
+        lowPass[0] = st.lp0;
+        lowPass[1] = st.lp1;
+        followFast = st.levels.lane0();
+        followSpeed = st.levels.lane1();
+        followTail = st.levels.lane2();
+        followRef = st.levels.lane3();
+
+        const float x[2] = { x0, in1[i] };
+        warmStartStep (x, NumChannels, peak);
+
+        st.lp0 = lowPass[0];
+        st.lp1 = lowPass[1];
+        st.levels = Float4::set (followFast, followSpeed, followTail, followRef);
+    }
+
+    // The four followers side by side: fast, Speed, tail (Length) and reference (30 ms).
+    const auto f = st.window.push (highPassed);
+    const auto F = Float4::broadcast (f);
+    st.levels = F + Float4::selectGreater (F, st.levels, k.rising, k.falling) * (st.levels - F);
+
+    // Levels are floored at -120 dB, so each measure is one logarithm of a ratio, taken
+    // later for a whole group at once.
+    const auto clamped = Float4::max (st.levels, Float4::broadcast (levelFloor));
+    const auto ratios = clamped / clamped.oddLanesDoubled();
+
+    inputPeak[(size_t) i] = peak;
+    detected[(size_t) i] = f;
+    onsetRatio[(size_t) i] = ratios.lane0();
+    tailRatio[(size_t) i] = ratios.lane2();
+}
+
+// Tail state, target gain, gain smoothing and hit detection for sample i.
+forcedinline void HitDetector::gainStep (GainState& st, const Constants& k, int i) noexcept
+{
+    const auto tail = tailDb[(size_t) i];
+    st.inTail = (tail > 0.5f) | (st.inTail & ! (tail < 0.2f));
+    st.counter = st.inTail ? std::min (st.counter + 1, tailCounterLimit) : 0;
+
+    // Full until the tail has lasted Length, then down to nothing over half a Length.
+    const auto window = std::min (std::max (k.windowOffset - (float) st.counter * k.windowSlope, 0.0f), 1.0f);
+    const auto target = std::min (std::max (onsetTerm[(size_t) i] + tailTerm[(size_t) i] * window, -18.0f), 18.0f);
+
+    st.gain = target + (st.gain > target ? k.down : k.up) * (st.gain - target);
+    gainDb[(size_t) i] = st.gain;
+
+    // A hit fires once per onset; the detector re-arms when the onset has died down.
+    const auto onset = onsetDb[(size_t) i];
+    const auto fire = st.armed & (onset >= hitOnsetDb) & (detected[(size_t) i] > hitLevelFloor);
+    hits[(size_t) i] = fire ? 1 : 0;
+    st.armed = (! fire) & (st.armed | (onset < rearmOnsetDb));
 }
 
 void HitDetector::warmStartStep (const float* x, int numChannels, float peak) noexcept
@@ -268,50 +316,44 @@ void HitDetector::warmStartStep (const float* x, int numChannels, float peak) no
         warmRunning = false;
 }
 
-void HitDetector::measure (int numSamples) noexcept
+void HitDetector::computeTerms (int start, int end, float attack, float sustain) noexcept
 {
     const auto* onsetIn = onsetRatio.data();
     const auto* tailIn = tailRatio.data();
-    auto* onsetOut = onsetDb.data();
-    auto* tailOut = tailDb.data();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto db = fastmath::decibels (onsetIn[i]);
-        onsetOut[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto db = fastmath::decibels (tailIn[i]);
-        tailOut[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
-    }
-}
-
-void HitDetector::shapeTerms (int numSamples, float attack, float sustain) noexcept
-{
-    const auto* onset = onsetDb.data();
-    const auto* tail = tailDb.data();
+    auto* onset = onsetDb.data();
+    auto* tail = tailDb.data();
     auto* onsetOut = onsetTerm.data();
     auto* tailOut = tailTerm.data();
+
+    for (int i = start; i < end; ++i)
+    {
+        const auto db = fastmath::decibels (onsetIn[i]);
+        onset[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
+    }
+
+    for (int i = start; i < end; ++i)
+    {
+        const auto db = fastmath::decibels (tailIn[i]);
+        tail[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
+    }
 
     if (attack != 0.0f)
     {
         const auto scale = 15.0f * attack;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = start; i < end; ++i)
             onsetOut[i] = scale * fastmath::tanhPositive (onset[i] * 0.1f);
     }
     else
     {
-        std::fill (onsetOut, onsetOut + numSamples, 0.0f);
+        std::fill (onsetOut + start, onsetOut + end, 0.0f);
     }
 
     if (sustain != 0.0f)
     {
         const auto scale = 12.0f * sustain;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = start; i < end; ++i)
         {
             // The tail gain gives way while an onset is under way (fully at 4 dB of onset;
             // the onset is never negative).
@@ -321,53 +363,8 @@ void HitDetector::shapeTerms (int numSamples, float attack, float sustain) noexc
     }
     else
     {
-        std::fill (tailOut, tailOut + numSamples, 0.0f);
+        std::fill (tailOut + start, tailOut + end, 0.0f);
     }
-}
-
-void HitDetector::smoothGain (int numSamples, float tailLength) noexcept
-{
-    // Window factor 1 - (counter - Length) / (Length / 2) = windowOffset - counter * windowSlope.
-    const auto windowSlope = 2.0f / tailLength;
-    const auto windowOffset = 1.0f + tailLength * windowSlope;
-    const auto up = coeffs.up, down = coeffs.down;
-    const auto* tailIn = tailDb.data();
-    const auto* onsetIn = onsetDb.data();
-    const auto* onsetTermIn = onsetTerm.data();
-    const auto* tailTermIn = tailTerm.data();
-    const auto* detectedIn = detected.data();
-    auto* gainOut = gainDb.data();
-    auto* hitOut = hits.data();
-
-    auto g = smoothedGain;
-    auto tailState = inTail;
-    auto counter = tailCounter;
-    auto armed = hitArmed;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto tail = tailIn[i];
-        tailState = (tail > 0.5f) | (tailState & ! (tail < 0.2f));
-        counter = tailState ? std::min (counter + 1, tailCounterLimit) : 0;
-
-        // Full until the tail has lasted Length, then down to nothing over half a Length.
-        const auto window = std::min (std::max (windowOffset - (float) counter * windowSlope, 0.0f), 1.0f);
-        const auto target = std::min (std::max (onsetTermIn[i] + tailTermIn[i] * window, -18.0f), 18.0f);
-
-        g = target + (g > target ? down : up) * (g - target);
-        gainOut[i] = g;
-
-        // A hit fires once per onset; the detector re-arms when the onset has died down.
-        const auto onset = onsetIn[i];
-        const auto fire = armed & (onset >= hitOnsetDb) & (detectedIn[i] > hitLevelFloor);
-        hitOut[i] = fire ? 1 : 0;
-        armed = (! fire) & (armed | (onset < rearmOnsetDb));
-    }
-
-    smoothedGain = g;
-    inTail = tailState;
-    tailCounter = counter;
-    hitArmed = armed;
 }
 
 void HitDetector::convertGain (int numSamples) noexcept

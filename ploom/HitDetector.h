@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kelvo/dsp/Float4.h"
 #include "ploom/SlidingMaximum.h"
 
 #include <cstdint>
@@ -14,10 +15,12 @@ namespace ploom
 // follower, the tail measure how far the Length follower stands above a 30 ms one. Both
 // channels are linked: one gain for the pair.
 //
-// The work is split into passes over the chunk: the recursive parts (detector, followers,
-// tail state, gain smoothing) run sample by sample, while the logarithms, hyperbolic
-// tangents and the dB-to-gain conversion run in separate loops over arrays that the
-// compiler can vectorise.
+// The work is split: the recursive parts (detector and followers; tail state, gain smoothing
+// and hit detection) run sample by sample, while the logarithms, hyperbolic tangents and the
+// dB-to-gain conversion run in loops over short groups of samples that the compiler
+// vectorises. The two recursive parts are interleaved a group apart (the followers of one
+// group beside the gain of the group before), so that the processor overlaps their
+// dependency chains.
 class HitDetector
 {
 public:
@@ -55,15 +58,37 @@ private:
         float fast, speed, slow60, length, ref30, up, down;
     };
 
+    // Detector state in locals for the length of a chunk.
+    struct FollowerState
+    {
+        float lp0, lp1;
+        kelvo::Float4 levels;
+        SlidingMaximum::Cursor window;
+    };
+
+    struct GainState
+    {
+        float gain;
+        bool inTail;
+        int counter;
+        bool armed;
+    };
+
+    struct Constants
+    {
+        float highPass;
+        kelvo::Float4 rising, falling;
+        float windowSlope, windowOffset, up, down;
+    };
+
     void updateCoefficients (const Settings&) noexcept;
     template <int NumChannels>
-    void followLevels (const float* const* channels, int numSamples) noexcept;
+    void run (const float* const* channels, int numSamples, const Constants&, float attack, float sustain) noexcept;
     template <int NumChannels, bool WarmStart>
-    int followLevelsFrom (const float* const* channels, int start, int numSamples) noexcept;
+    void followStep (FollowerState&, const Constants&, const float* in0, const float* in1, int i) noexcept;
+    void gainStep (GainState&, const Constants&, int i) noexcept;
     void warmStartStep (const float* x, int numChannels, float peak) noexcept;
-    void measure (int numSamples) noexcept;
-    void shapeTerms (int numSamples, float attack, float sustain) noexcept;
-    void smoothGain (int numSamples, float tailLength) noexcept;
+    void computeTerms (int start, int end, float attack, float sustain) noexcept;
     void convertGain (int numSamples) noexcept;
 
     double sampleRate = 44100.0;
