@@ -193,6 +193,30 @@ TEST (PloomEngine, MixAtZeroIsTheDelayedInputTimesOutput)
     EXPECT_GT (run.hitCount(), 0) << "the detector still runs";
 }
 
+// One gain for both channels (a channel at half the level stays at exactly half), and a
+// third channel passes untouched.
+TEST (PloomEngine, LinksTheChannelsAndPassesFurtherChannelsThrough)
+{
+    const auto drums = makeDrumLoop (48000.0, 2.0, 1);
+    const auto extra = noise (1, drums.getNumSamples(), 0.3f);
+    juce::AudioBuffer<float> input (3, drums.getNumSamples());
+    input.copyFrom (0, 0, drums, 0, 0, drums.getNumSamples());
+    input.copyFrom (1, 0, drums, 0, 0, drums.getNumSamples());
+    input.applyGain (1, 0, drums.getNumSamples(), 0.5f);
+    input.copyFrom (2, 0, extra, 0, 0, drums.getNumSamples());
+
+    ShaperSettings s;
+    s.attack = 80.0f;
+    s.sustain = -50.0f;
+    const auto run = runEngine (input, 48000.0, s);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        ASSERT_EQ (run.audio.getSample (1, i), 0.5f * run.audio.getSample (0, i)) << i;
+        ASSERT_EQ (run.audio.getSample (2, i), input.getSample (2, i)) << i;
+    }
+}
+
 // What users hear on drums: Attack sharpens or softens the hits, Sustain raises or lowers
 // the tails between them.
 TEST (PloomEngine, ShapesDrumsInTheDirectionAsked)
