@@ -6,7 +6,7 @@
 // Branch-free, table-free approximations for the engine's per-sample level maths. They are
 // plain arithmetic on floats and their bit patterns, so loops built from them vectorise, and
 // every lane computes exactly what the scalar code computes: results never depend on how
-// the audio was split into blocks. Accuracy is a few parts in 1e8, far inside the 0.001 dB
+// the audio was split into blocks. Accuracy is about a part in 1e7, far inside the 0.001 dB
 // that the engine allows itself against the exact formulas.
 namespace ploom::fastmath
 {
@@ -40,9 +40,8 @@ inline float log2 (float x) noexcept
     constexpr float c1 = 2.8853900817779268f;  // 2 / ln 2
     constexpr float c3 = 0.96179669392597560f; // 2 / (3 ln 2)
     constexpr float c5 = 0.57707801635558536f;
-    constexpr float c7 = 0.41219858311113240f;
-    constexpr float c9 = 0.32059889797532520f;
-    return (float) e + t * (c1 + t2 * (c3 + t2 * (c5 + t2 * (c7 + t2 * c9))));
+    constexpr float c7 = 0.41219858311113240f; // the next term is below 5e-8
+    return (float) e + t * (c1 + t2 * (c3 + t2 * (c5 + t2 * c7)));
 }
 
 // 2^x for -126 <= x <= 126. Callers keep to that range themselves: a clamp in here would
@@ -56,15 +55,14 @@ inline float exp2 (float x) noexcept
     const auto n = bitsOf (shifted) - bitsOf (roundingMagic);
     const auto f = x - (shifted - roundingMagic); // -0.5 .. 0.5
 
-    // Taylor series of e^(f ln 2) to degree 7.
+    // Taylor series of e^(f ln 2) to degree 6 (relative error below 1.3e-7).
     constexpr float k1 = 0.69314718055994531f;
     constexpr float k2 = 0.24022650695910071f;
     constexpr float k3 = 0.055504108664821580f;
     constexpr float k4 = 0.0096181291076284772f;
     constexpr float k5 = 0.0013333558146428443f;
     constexpr float k6 = 0.00015403530393381609f;
-    constexpr float k7 = 1.5252733804059841e-05f;
-    const auto p = 1.0f + f * (k1 + f * (k2 + f * (k3 + f * (k4 + f * (k5 + f * (k6 + f * k7))))));
+    const auto p = 1.0f + f * (k1 + f * (k2 + f * (k3 + f * (k4 + f * (k5 + f * k6)))));
 
     return p * floatOf ((n + 127) << 23);
 }
