@@ -108,6 +108,33 @@ namespace
                     << "channel " << ch << " sample " << i << ", reported latency " << latency;
     }
 
+    // A VST3 host keeps the plug-in's own state as base64 text inside its "VST3PluginState".
+    juce::ValueTree pluginStateInside (const juce::MemoryBlock& hostState)
+    {
+        const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+        juce::MemoryBlock blob;
+
+        if (component == nullptr || ! blob.fromBase64Encoding (component->getAllSubText()))
+            return {};
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::ValueTree& pluginState)
+    {
+        auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock blob, result;
+        juce::AudioProcessor::copyXmlToBinary (*pluginState.createXml(), blob);
+
+        auto* component = host->getChildByName ("IComponent");
+        component->deleteAllChildElements();
+        component->addTextElement (blob.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (*host, result);
+        return result;
+    }
+
     class LoadedPlugin : public ::testing::TestWithParam<Format>
     {
     protected:
@@ -271,6 +298,50 @@ TEST_P (LoadedPlugin, DawProjectSaveAndReopenRestoresEveryParameter)
     if (GetParam() == Format::vst3)
         for (const auto& [name, value] : wanted)
             EXPECT_NEAR (parameterNamed (*reopened, name)->getValue(), parameterNamed (*plugin, name)->getValue(), 1.0e-5f) << name;
+}
+
+// VST3 only: there the host's state holds the plug-in's own state as it is.
+TEST (LoadedVst3, DawProjectKeepsABSlotsPresetNameAndScale)
+{
+    auto plugin = load (Format::vst3);
+    ASSERT_NE (plugin, nullptr);
+
+    // A project saved while slot B was live, with A holding other settings, a preset loaded
+    // and the editor enlarged.
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto state = pluginStateInside (saved);
+    ASSERT_TRUE (state.isValid());
+    EXPECT_EQ (state.getType().toString(), "KELVO_STATE");
+    EXPECT_EQ (state["savedBy"].toString(), "1.0.12");
+
+    state.setProperty ("presetName", "Snare Crack", nullptr);
+    state.setProperty ("uiScale", 1.5, nullptr);
+    auto ab = state.getChildWithName ("AB_COMPARE");
+    ASSERT_TRUE (ab.isValid());
+    ab.setProperty ("active", 1, nullptr);
+    juce::ValueTree slotA ("SNAPSHOT");
+    slotA.appendChild (juce::ValueTree ("PARAM", { { "id", "attack" }, { "value", 42.0 } }), nullptr);
+    slotA.appendChild (juce::ValueTree ("PARAM", { { "id", "length" }, { "value", 600.0 } }), nullptr);
+    ab.appendChild (slotA, nullptr);
+
+    auto reopened = load (Format::vst3);
+    ASSERT_NE (reopened, nullptr);
+    const auto edited = withPluginState (saved, state);
+    reopened->setStateInformation (edited.getData(), (int) edited.getSize());
+
+    juce::MemoryBlock again;
+    reopened->getStateInformation (again);
+    const auto restored = pluginStateInside (again);
+    ASSERT_TRUE (restored.isValid());
+
+    EXPECT_EQ (restored["presetName"].toString(), "Snare Crack");
+    EXPECT_DOUBLE_EQ ((double) restored["uiScale"], 1.5);
+    const auto restoredAb = restored.getChildWithName ("AB_COMPARE");
+    EXPECT_EQ ((int) restoredAb["active"], 1);
+    const auto restoredA = restoredAb.getChildWithName ("SNAPSHOT");
+    EXPECT_DOUBLE_EQ ((double) restoredA.getChildWithProperty ("id", "attack")["value"], 42.0);
+    EXPECT_DOUBLE_EQ ((double) restoredA.getChildWithProperty ("id", "length")["value"], 600.0);
 }
 
 TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
