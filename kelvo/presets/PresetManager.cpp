@@ -215,22 +215,14 @@ int PresetManager::findFirstEntry (const juce::String& name) const
 
 void PresetManager::revert()
 {
-    const auto name = getCurrentName();
-
-    // "Default" is looked up before the list, as for the edited check: a user preset that
-    // happens to be named "Default" must not stand in for the Default preset.
-    if (name == initName)
-        loadInit();
-    else if (name == defaultName)
-        loadDefault();
-    else if (const auto index = findFirstEntry (name); index >= 0)
-        loadPreset (index);
-    else
+    if (! loadPresetByName (getCurrentName()))
         loadDefault();
 }
 
 bool PresetManager::loadPresetByName (const juce::String& name)
 {
+    // "Default" is looked up before the list, as for the edited check: a user preset that
+    // happens to be named "Default" must not stand in for the Default preset.
     if (name == initName)
         loadInit();
     else if (name == defaultName)

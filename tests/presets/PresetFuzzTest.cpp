@@ -1,5 +1,6 @@
 #include "kelvo/presets/FavouritesFile.h"
 #include "presets/PresetTestHome.h"
+#include "support/ByteMutator.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -11,57 +12,12 @@ using PresetFuzz = PresetTestHome;
 
 namespace
 {
-    int envOr (const char* name, int fallback)
-    {
-        if (const auto* text = std::getenv (name))
-            return juce::jmax (1, juce::String (text).getIntValue());
-
-        return fallback;
-    }
-
-    const char* const dictionary[] = {
+    const std::vector<const char*> dictionary {
         "nan", "inf", "-inf", "1e999", "-1e300", "abc", "", "<PARAM id=\"speed\" value=\"nan\"/>",
         "<PARAM id=\"bypass\" value=\"1\"/>", "<PARAM id=\"length\"/>", "<PARAM/>", "</SNAPSHOT>", "<SNAPSHOT>",
         " description=\"", "&#0;", "&amp;", "<![CDATA[", "<!--", "<!DOCTYPE x SYSTEM \"/etc/passwd\">",
         "\xEF\xBB\xBF", "\xC3", "\r", "\n", "\r\n", "F:", "U:", "\"", "=",
     };
-
-    juce::String mutate (juce::Random& random, const juce::String& source)
-    {
-        juce::MemoryBlock data (source.toRawUTF8(), source.getNumBytesAsUTF8());
-
-        for (int n = 1 + random.nextInt (4); --n >= 0;)
-        {
-            const auto size = (int) data.getSize();
-            const auto at = size > 0 ? random.nextInt (size) : 0;
-
-            switch (random.nextInt (5))
-            {
-                case 0:
-                    if (size > 0)
-                        static_cast<char*> (data.getData())[at] = (char) random.nextInt (256);
-                    break;
-                case 1:
-                    data.removeSection ((size_t) at, (size_t) random.nextInt (juce::jmax (1, size - at)));
-                    break;
-                case 2:
-                {
-                    const auto length = random.nextInt (juce::jmax (1, juce::jmin (64, size - at)));
-                    juce::MemoryBlock copy (static_cast<char*> (data.getData()) + at, (size_t) length);
-                    data.insert (copy.getData(), copy.getSize(), (size_t) random.nextInt (juce::jmax (1, size)));
-                    break;
-                }
-                default:
-                {
-                    const auto* word = dictionary[random.nextInt ((int) std::size (dictionary))];
-                    data.insert (word, std::strlen (word), (size_t) at);
-                    break;
-                }
-            }
-        }
-
-        return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
-    }
 
     bool allFiniteAndInRange (kelvo::KelvoProcessor& p)
     {
@@ -80,8 +36,8 @@ namespace
 
 TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 {
-    const auto iterations = envOr ("PLOOM_FUZZ_ITERATIONS", 1000);
-    juce::Random random (envOr ("PLOOM_FUZZ_SEED", 777));
+    const auto iterations = kelvo::test::fuzzSetting ("PLOOM_FUZZ_ITERATIONS", 1000);
+    kelvo::test::ByteMutator mutator (kelvo::test::fuzzSetting ("PLOOM_FUZZ_SEED", 777), dictionary);
 
     ploom::PloomProcessor processor;
     auto& presets = processor.getPresetManager();
@@ -98,7 +54,7 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 
     for (int i = 0; i < iterations; ++i)
     {
-        const auto text = mutate (random, seedPreset);
+        const auto text = mutator.mutate (seedPreset);
         ASSERT_TRUE (presetFile.replaceWithText (text, false, false, nullptr));
         presets.rescan();
 
@@ -114,14 +70,14 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 
         if (i % 4 == 0)
         {
-            ASSERT_TRUE (defaultFile.replaceWithText (mutate (random, seedPreset), false, false, nullptr));
+            ASSERT_TRUE (defaultFile.replaceWithText (mutator.mutate (seedPreset), false, false, nullptr));
             presets.loadDefault();
             ASSERT_TRUE (allFiniteAndInRange (processor)) << "default input " << i;
             presets.loadPreset (0); // leave "Default" so the next check reads the new file
             presets.loadDefault();
             ASSERT_FALSE (presets.isEdited()) << "default input " << i;
 
-            const auto favourites = mutate (random, seedFavourites);
+            const auto favourites = mutator.mutate (seedFavourites);
             favouritesFile().replaceWithText (favourites, false, false, nullptr);
             const auto keys = kelvo::FavouritesFile::read (favouritesFile());
 

@@ -1,5 +1,6 @@
 #include "ploom/PloomProcessor.h"
 #include "state/StateTestSupport.h"
+#include "support/ByteMutator.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@ using namespace statetest;
 // test run; PLOOM_FUZZ_ITERATIONS asks for a longer one, PLOOM_FUZZ_SEED for another sequence.
 namespace
 {
-    int envOr (const char* name, int fallback)
-    {
-        if (const auto* text = std::getenv (name))
-            return juce::jmax (1, juce::String (text).getIntValue());
-
-        return fallback;
-    }
-
-    const char* const dictionary[] = {
+    const std::vector<const char*> dictionary {
         "nan", "inf", "-inf", "1e999", "-1e300", "1e-320", "abc", "", "99999999999", "-0", "0x10",
         "<PARAM id=\"attack\" value=\"nan\"/>", "<PARAM id=\"bypass\" value=\"inf\"/>", "<PARAM/>",
         "<AB_COMPARE active=\"1\">", "<AB_COMPARE active=\"-7\"/>", "<SNAPSHOT>", "</SNAPSHOT>",
@@ -29,55 +22,6 @@ namespace
         "<!--", "-->", "<!DOCTYPE x [<!ENTITY a \"b\">]>", "&a;", "\xC3", "\xF0\x9F\x98", "\"", "'", "=",
     };
 
-    struct Mutator
-    {
-        juce::Random random;
-
-        explicit Mutator (juce::int64 seed) : random (seed) {}
-
-        juce::MemoryBlock mutate (const juce::MemoryBlock& source)
-        {
-            juce::MemoryBlock data (source);
-
-            for (int n = 1 + random.nextInt (4); --n >= 0;)
-            {
-                const auto size = (int) data.getSize();
-                const auto at = size > 0 ? random.nextInt (size) : 0;
-
-                switch (random.nextInt (6))
-                {
-                    case 0:
-                        if (size > 0)
-                            static_cast<char*> (data.getData())[at] ^= (char) (1 << random.nextInt (8));
-                        break;
-                    case 1:
-                    {
-                        const char byte = (char) random.nextInt (256);
-                        data.insert (&byte, 1, (size_t) at);
-                        break;
-                    }
-                    case 2:
-                        data.removeSection ((size_t) at, (size_t) random.nextInt (juce::jmax (1, size - at)));
-                        break;
-                    case 3:
-                    {
-                        const auto length = random.nextInt (juce::jmax (1, juce::jmin (64, size - at)));
-                        juce::MemoryBlock copy (static_cast<char*> (data.getData()) + at, (size_t) length);
-                        data.insert (copy.getData(), copy.getSize(), (size_t) random.nextInt (juce::jmax (1, size)));
-                        break;
-                    }
-                    default:
-                    {
-                        const auto* word = dictionary[random.nextInt ((int) std::size (dictionary))];
-                        data.insert (word, std::strlen (word), (size_t) at);
-                        break;
-                    }
-                }
-            }
-
-            return data;
-        }
-    };
 
     juce::MemoryBlock textOf (const juce::MemoryBlock& state)
     {
@@ -89,8 +33,8 @@ namespace
 
 TEST (StateFuzz, RandomlyDamagedStatesNeverCorruptOrCrash)
 {
-    const auto iterations = envOr ("PLOOM_FUZZ_ITERATIONS", 3000);
-    Mutator mutator (envOr ("PLOOM_FUZZ_SEED", 20240611));
+    const auto iterations = kelvo::test::fuzzSetting ("PLOOM_FUZZ_ITERATIONS", 3000);
+    kelvo::test::ByteMutator mutator (kelvo::test::fuzzSetting ("PLOOM_FUZZ_SEED", 20240611), dictionary);
 
     ploom::PloomProcessor processor;
     setPlain (processor, "attack", 45.0f);
