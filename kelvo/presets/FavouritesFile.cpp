@@ -1,5 +1,7 @@
 #include "kelvo/presets/FavouritesFile.h"
 
+#include "kelvo/processor/Utf8Text.h"
+
 namespace kelvo
 {
 
@@ -10,8 +12,8 @@ juce::StringArray FavouritesFile::read (const juce::File& file)
     if (! file.existsAsFile())
         return lines;
 
-    // loadFileAsString skips a UTF-8 byte-order mark.
-    lines.addLines (file.loadFileAsString());
+    // A favourites list is a few lines; anything larger is not ours. The byte-order mark is dropped.
+    lines.addLines (readUtf8File (file, 1024 * 1024));
 
     juce::StringArray keys;
 

@@ -1,6 +1,8 @@
 #include "kelvo/presets/PresetFile.h"
 
 #include "kelvo/processor/PluginIdentity.h"
+#include "kelvo/processor/SafeXml.h"
+#include "kelvo/processor/Utf8Text.h"
 
 namespace kelvo
 {
@@ -11,7 +13,7 @@ std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
         return {};
 
     // Parsing the text (not the file) keeps the parser from following references to other files.
-    return juce::parseXML (file.loadFileAsString());
+    return SafeXml::parse (readUtf8File (file, maximumSize));
 }
 
 juce::String PresetFile::readDescription (const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include "kelvo/processor/PlainValue.h"
 #include "kelvo/processor/PluginIdentity.h"
+#include "kelvo/processor/SafeXml.h"
 
 #include <cmath>
 
@@ -73,7 +74,7 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = SafeXml::fromBinary (data, sizeInBytes);
 
     // Exact comparison: XmlElement::hasTagName ignores case, and a "kelvo_state" root would
     // otherwise become the live tree's type.

@@ -142,6 +142,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     writePreset ("Partial", R"(<SNAPSHOT description="Only attack"><PARAM id="attack" value="-40"/></SNAPSHOT>)");
     writePreset ("Broken", "<SNAPSHOT><PARAM id=\"attack\"");
     writePreset ("Empty", "");
+    writePreset ("Trap", R"(<SNAPSHOT><PARAM id="attack" value="10"/><?x?>text</SNAPSHOT>)"); // hangs JUCE's own parser
     writePreset ("Damaged", R"(<OTHER><PARAM id="speed" value="nan"/><PARAM id="length" value="1e300"/>)"
                             R"(<PARAM id="output" value="-inf"/><PARAM id="bypass" value="1"/><PARAM id="unknown" value="5"/>)"
                             R"(<PARAM id="mix"/><param id="clip" value="1"/></OTHER>)");
@@ -157,7 +158,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     }
     presets.rescan();
 
-    EXPECT_EQ (names (presets).joinIntoString (",", 13), "Broken,Damaged,Empty,Huge,Partial");
+    EXPECT_EQ (names (presets).joinIntoString (",", 13), "Broken,Damaged,Empty,Huge,Partial,Trap");
     EXPECT_EQ (presets.getEntries()[17].description, "Only attack");
     EXPECT_EQ (presets.getEntries()[16].description, ""); // too large to be one of ours
 
@@ -168,7 +169,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     EXPECT_FALSE (presets.isEdited());
 
     // Files that do not parse change nothing but still become current.
-    for (auto name : { "Broken", "Empty", "Huge" })
+    for (auto name : { "Broken", "Empty", "Huge", "Trap" })
     {
         presets.loadPreset (presets.findFirstEntry (name));
         EXPECT_FLOAT_EQ (plainOf (processor, "attack"), -40.0f) << name;

@@ -175,6 +175,8 @@ TEST (PluginState, GarbageChangesNothing)
         { "another root tag", wrap ("<OTHER_STATE><PARAM id=\"attack\" value=\"-90\"/></OTHER_STATE>") },
         { "root tag in other case", wrap ("<kelvo_state><PARAM id=\"attack\" value=\"-90\"/></kelvo_state>") },
         { "header only", juce::MemoryBlock (valid.getData(), 8) },
+        // JUCE's own parser would never return on this one: the restore must, untouched.
+        { "processing instruction among the children", wrap ("<KELVO_STATE><PARAM id=\"attack\" value=\"-90\"/><?x?>text</KELVO_STATE>") },
     };
 
     const auto before = snapshotOf (processor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvo/processor/SafeXml.h"
+
 #include "kelvo/processor/KelvoProcessor.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ inline void restore (kelvo::KelvoProcessor& p, const juce::MemoryBlock& block)
 
 inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
 {
-    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return kelvo::SafeXml::fromBinary (block.getData(), (int) block.getSize());
 }
 
 // XML text in the wrapper hosts store: magic number, length, text, terminating zero.

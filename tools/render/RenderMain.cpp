@@ -5,6 +5,7 @@
 #include "RenderJob.h"
 #include "RunPlot.h"
 
+#include "kelvo/processor/SafeXml.h"
 #include "ploom/PloomProcessor.h"
 
 #include <cstdio>
@@ -223,7 +224,7 @@ namespace
             if (! file.existsAsFile() || ! file.loadFileAsData (data))
                 return fail ("cannot read state file " + file.getFullPathName());
 
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+            const auto xml = kelvo::SafeXml::fromBinary (data.getData(), (int) data.getSize());
             if (xml == nullptr || xml->getTagName() != "KELVO_STATE")
                 return fail (file.getFileName() + " is not a saved state of this plug-in");
 
