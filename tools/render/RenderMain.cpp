@@ -190,6 +190,7 @@ namespace
 
         if (plotFile != juce::File() && plotFile == outFile)
             return fail ("the picture must not overwrite the output file");
+
         LoadedAudio loaded;
 
         if (options.demo)
@@ -205,7 +206,8 @@ namespace
             const auto inFile = resolve (options.input);
 
             if (inFile == outFile || inFile == plotFile)
-                return fail ("the output file must not be the input file");
+                return fail ("the output file must not be the input file"
+                             + juce::String (inFile == plotFile ? " (--plot)" : ""));
 
             if (auto error = readAudioFile (inFile, loaded); error.isNotEmpty())
                 return fail (error);
