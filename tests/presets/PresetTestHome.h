@@ -1,10 +1,15 @@
 #pragma once
 
 #include "ploom/PloomProcessor.h"
+#include "support/PlainParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+using kelvo::test::param;
+using kelvo::test::plainOf;
+using kelvo::test::setPlain;
 
 // Every preset test starts with an empty Documents folder and an empty trash inside the
 // temporary home that the test program runs in.
@@ -36,23 +41,6 @@ protected:
     {
         presetsFolder().createDirectory();
         ASSERT_TRUE (presetsFolder().getChildFile (name + ".kelvopreset").replaceWithText (content));
-    }
-
-    static juce::RangedAudioParameter& param (kelvo::KelvoProcessor& p, const juce::String& id)
-    {
-        return *p.getParameterTree().getParameter (id);
-    }
-
-    static float plainOf (kelvo::KelvoProcessor& p, const juce::String& id)
-    {
-        auto& r = param (p, id);
-        return r.convertFrom0to1 (r.getValue());
-    }
-
-    static void setPlain (kelvo::KelvoProcessor& p, const juce::String& id, float plain)
-    {
-        auto& r = param (p, id);
-        r.setValueNotifyingHost (r.convertTo0to1 (plain));
     }
 
     static juce::StringArray names (const kelvo::PresetManager& m)

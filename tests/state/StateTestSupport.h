@@ -3,6 +3,7 @@
 #include "kelvo/processor/SafeXml.h"
 
 #include "kelvo/processor/KelvoProcessor.h"
+#include "support/PlainParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +11,10 @@
 namespace statetest
 {
 
-inline juce::RangedAudioParameter& param (kelvo::KelvoProcessor& p, const juce::String& id)
-{
-    auto* result = p.getParameterTree().getParameter (id);
-    EXPECT_NE (result, nullptr) << id;
-    return *result;
-}
-
-inline float plainOf (kelvo::KelvoProcessor& p, const juce::String& id)
-{
-    auto& r = param (p, id);
-    return r.convertFrom0to1 (r.getValue());
-}
-
-// A change as automation makes it: no gesture.
-inline void setPlain (kelvo::KelvoProcessor& p, const juce::String& id, float plain)
-{
-    auto& r = param (p, id);
-    r.setValueNotifyingHost (r.convertTo0to1 (plain));
-}
-
-// A change as a knob makes it: inside a gesture.
-inline void editPlain (kelvo::KelvoProcessor& p, const juce::String& id, float plain)
-{
-    auto& r = param (p, id);
-    r.beginChangeGesture();
-    r.setValueNotifyingHost (r.convertTo0to1 (plain));
-    r.endChangeGesture();
-}
+using kelvo::test::editPlain;
+using kelvo::test::param;
+using kelvo::test::plainOf;
+using kelvo::test::setPlain;
 
 inline juce::MemoryBlock save (kelvo::KelvoProcessor& p)
 {
