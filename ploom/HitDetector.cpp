@@ -179,24 +179,18 @@ void HitDetector::run (const float* const* channels, int numSamples, const Const
     for (auto g = pending; g < pendingEnd; ++g)
         gainStep (gainState, k, g);
 
-    storeFollowers (follower);
+    lowPass[0] = follower.lp0;
+    lowPass[1] = follower.lp1;
+    followFast = follower.levels.lane0();
+    followSpeed = follower.levels.lane1();
+    followTail = follower.levels.lane2();
+    followRef = follower.levels.lane3();
     slidingMax.store (follower.window);
 
     smoothedGain = gainState.gain;
     inTail = gainState.inTail;
     tailCounter = gainState.counter;
     hitArmed = gainState.armed;
-}
-
-// Writes the running filter and follower values back into the detector's members.
-void HitDetector::storeFollowers (const FollowerState& st) noexcept
-{
-    lowPass[0] = st.lp0;
-    lowPass[1] = st.lp1;
-    followFast = st.levels.lane0();
-    followSpeed = st.levels.lane1();
-    followTail = st.levels.lane2();
-    followRef = st.levels.lane3();
 }
 
 // Detector, sliding maximum and the four followers for sample i.
@@ -220,7 +214,12 @@ forcedinline void HitDetector::followStep (FollowerState& st, const Constants& k
 
     if constexpr (WarmStart)
     {
-        storeFollowers (st);
+        lowPass[0] = st.lp0;
+        lowPass[1] = st.lp1;
+        followFast = st.levels.lane0();
+        followSpeed = st.levels.lane1();
+        followTail = st.levels.lane2();
+        followRef = st.levels.lane3();
 
         const float x[2] = { x0, in1[i] };
         warmStartStep (x, NumChannels, peak);

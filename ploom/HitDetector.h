@@ -86,7 +86,6 @@ private:
     void run (const float* const* channels, int numSamples, const Constants&, float attack, float sustain) noexcept;
     template <int NumChannels, bool WarmStart>
     void followStep (FollowerState&, const Constants&, const float* in0, const float* in1, int i) noexcept;
-    void storeFollowers (const FollowerState&) noexcept;
     void gainStep (GainState&, const Constants&, int i) noexcept;
     void warmStartStep (const float* x, int numChannels, float peak) noexcept;
     void computeTerms (int start, int end, float attack, float sustain) noexcept;
