@@ -9,8 +9,19 @@ scripts/setup.sh
 
 mkdir -p build
 log="$PWD/build/demo-build.log"
-printf 'demo: building the plug-ins and ploom-render (a first build takes several minutes) ... '
-if scripts/build.sh Ploom_VST3 Ploom_LV2 Ploom_Standalone ploom-render >"$log" 2>&1; then
+what="demo: building the plug-ins and ploom-render (a first build takes several minutes)"
+printf '%s ... ' "$what"
+scripts/build.sh Ploom_VST3 Ploom_LV2 Ploom_Standalone ploom-render >"$log" 2>&1 &
+build=$!
+# On a terminal, the build's step count (ninja's "[12/345]") keeps the line alive.
+if [ -t 1 ]; then
+    while kill -0 "$build" 2>/dev/null; do
+        printf '\r%s ... %s ' "$what" "$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -n 1)"
+        sleep 2
+    done
+    printf '\r\033[K%s ... ' "$what"
+fi
+if wait "$build"; then
     echo "done"
 else
     status=$?

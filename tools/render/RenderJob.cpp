@@ -9,15 +9,6 @@ namespace ploom::render
 
 namespace
 {
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == id)
-                return ranged;
-
-        return nullptr;
-    }
-
     juce::String knownIds (juce::AudioProcessor& processor)
     {
         juce::StringArray ids;
@@ -29,6 +20,15 @@ namespace
         return ids.joinIntoString (", ");
     }
 } // namespace
+
+juce::RangedAudioParameter* RenderJob::findParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == id)
+            return ranged;
+
+    return nullptr;
+}
 
 RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& valueText)
 {

@@ -32,6 +32,8 @@ public:
     // into it, and the notice says so.
     static Setting applySetting (juce::AudioProcessor&, const juce::String& id, const juce::String& valueText);
 
+    static juce::RangedAudioParameter* findParameter (juce::AudioProcessor&, const juce::String& id);
+
     static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
                                  int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {});
 };

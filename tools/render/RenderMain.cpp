@@ -208,12 +208,13 @@ namespace
             return fail ("--dry must not overwrite the output file or the picture");
 
         LoadedAudio loaded;
+        juce::String demoSource;
 
         if (options.demo)
         {
             auto demo = makeDemoLoop (DrumKitLoop::defaultKitFolder());
             loaded = std::move (demo.loop);
-            std::cout << "demo: " << demo.source << std::endl;
+            demoSource = demo.source;
             // The demo's own settings, unless a preset or a state says otherwise.
             if (options.preset.isEmpty() && options.state.isEmpty())
                 options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
@@ -324,14 +325,11 @@ namespace
         if (plotFile != juce::File())
         {
             const auto name = options.demo ? juce::String ("demo loop") : resolve (options.input).getFileName();
-            // Each parameter once, with the value that won.
-            juce::StringArray ids, settings;
-            for (auto it = options.settings.rbegin(); it != options.settings.rend(); ++it)
-                if (! ids.contains (it->first))
-                {
-                    ids.add (it->first);
-                    settings.insert (0, it->first + "=" + it->second.trim());
-                }
+            // Each parameter set once, with the value it took.
+            juce::StringArray settings;
+            for (const auto& setting : options.settings)
+                if (auto* parameter = RenderJob::findParameter (processor, setting.first))
+                    settings.addIfNotAlreadyThere (setting.first + "=" + parameter->getCurrentValueAsText());
             if (options.bypass) settings.add ("bypass");
             if (options.delta) settings.add ("delta");
             if (options.match) settings.add ("match");
@@ -346,6 +344,9 @@ namespace
         }
 
         const auto realtime = result.processingSeconds > 0.0 ? seconds / result.processingSeconds : 0.0;
+
+        if (demoSource.isNotEmpty())
+            std::cout << "demo: " << demoSource << std::endl;
 
         std::cout << outFile.getFileName() << ": " << juce::String (seconds, 2) << " s "
                   << (loaded.audio.getNumChannels() == 1 ? "mono" : "stereo") << " at " << juce::String (loaded.sampleRate, 0)
