@@ -127,7 +127,7 @@ namespace
         juce::MemoryBlock data;
         state.loadFileAsData (data);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-        return xml == nullptr ? std::nan ("") : juce::ValueTree::fromXml (*xml).getChildWithProperty ("id", id)["value"];
+        return xml == nullptr ? std::nan ("") : (double) juce::ValueTree::fromXml (*xml).getChildWithProperty ("id", id)["value"];
     }
 
     class RenderCommand : public ::testing::Test
@@ -352,14 +352,17 @@ TEST_F (RenderCommand, InputCutShortIsRefusedNamingBothLengths)
     // Ten seconds declared, and files that end long before; a FLAC file with a damaged frame.
     const auto source = noise16 (2, 441000, 0.5f);
     const auto out = dir.getChildFile ("out.wav");
+    const juce::String tenSeconds = "declares 441000 samples (10.00 s) but it holds ";
 
-    struct Case { const char* name; size_t keep; const char* dataChunk; size_t dataOffset; const char* message; };
+    // `keep` counts from the anchor when there is one: 1000 bytes past the start of the audio
+    // are 250 16-bit stereo frames (WAV audio starts 8 bytes after "data", AIFF's 16 after "SSND").
+    struct Case { const char* name; const char* anchor; size_t keep; juce::String message; };
     const Case cases[] = {
-        // WAV samples start 8 bytes after "data"; AIFF's 16 after "SSND" (size, offset, block size).
-        { "cut.wav", 100, "data", 8, "declares 441000 samples (10.00 s)" },
-        { "cut.aiff", 100, "SSND", 16, "declares 441000 samples (10.00 s)" },
-        { "cut.flac", 200000, nullptr, 0, "declares 441000 samples (10.00 s)" },
-        { "damaged.flac", 0, nullptr, 0, "as FLAC audio: it holds" },
+        { "cut.wav", "data", 8 + 1000, tenSeconds + "250 (0.01 s)" },
+        { "cut.aiff", "SSND", 16 + 1000, tenSeconds + "250 (0.01 s)" },
+        { "header.wav", nullptr, 100, "bytes but it holds 100" },
+        { "cut.flac", nullptr, 200000, tenSeconds },
+        { "damaged.flac", nullptr, 0, "as FLAC audio: it holds" },
     };
 
     for (const auto& c : cases)
@@ -375,27 +378,23 @@ TEST_F (RenderCommand, InputCutShortIsRefusedNamingBothLengths)
         juce::MemoryBlock whole;
         ASSERT_TRUE (in.loadFileAsData (whole));
 
-        if (c.keep > 0)
-            truncate (in, c.keep);
-        else
+        if (c.keep == 0)
         {
             static_cast<char*> (whole.getData())[whole.getSize() / 2] ^= 0x55;
             in.replaceWithData (whole.getData(), whole.getSize());
         }
+        else if (c.anchor != nullptr)
+            truncate (in, std::string (static_cast<const char*> (whole.getData()), whole.getSize()).find (c.anchor) + c.keep);
+        else
+            truncate (in, c.keep);
 
+        out.deleteFile();
         const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName() });
         EXPECT_NE (run.exitCode, 0) << c.name;
         EXPECT_TRUE (run.output.contains (in.getFullPathName())) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one line: " << run.output;
         EXPECT_FALSE (out.exists()) << c.name;
-
-        if (c.dataChunk != nullptr)
-        {
-            const auto start = std::string (static_cast<const char*> (whole.getData()), whole.getSize()).find (c.dataChunk) + c.dataOffset;
-            const auto held = (c.keep - start) / 4; // 16-bit stereo frames
-            EXPECT_TRUE (run.output.contains ("holds " + juce::String ((int) held) + " (")) << run.output;
-        }
     }
 }
 
@@ -420,7 +419,9 @@ TEST_F (RenderCommand, ValuesOutsideTheRangeAreClampedWithANote)
     for (const auto& c : cases)
     {
         if (c.notice != nullptr)
+        {
             EXPECT_TRUE (lines.contains (c.notice)) << run.output;
+        }
         EXPECT_NEAR (storedValue (state, c.id), c.value, 1.0e-3) << c.id;
     }
     EXPECT_FALSE (run.output.contains ("output:")) << "an in-range value goes without a note";

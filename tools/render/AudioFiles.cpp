@@ -2,6 +2,8 @@
 
 #include "FlacDecoder.h"
 
+#include <cstring>
+
 namespace ploom::render
 {
 
@@ -29,6 +31,25 @@ namespace
         // An empty range cannot be mapped: a file too small for its declared audio has none.
         const auto frameBytes = (juce::int64) reader.numChannels * (reader.bitsPerSample / 8);
         return file.getSize() >= declared * frameBytes ? declared : 0;
+    }
+
+    // The size the RIFF (WAV) or FORM (AIFF) header gives the whole file; 0 when it gives none
+    // (streaming writers leave 0 or all ones there).
+    juce::int64 declaredFileSize (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        char id[4] = {};
+
+        if (! in.openedOk() || in.read (id, 4) != 4)
+            return 0;
+
+        const auto riff = std::memcmp (id, "RIFF", 4) == 0;
+
+        if (! riff && std::memcmp (id, "FORM", 4) != 0)
+            return 0;
+
+        const auto size = (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        return size == 0 || size == 0xffffffff ? 0 : (juce::int64) size + 8;
     }
 } // namespace
 
@@ -71,8 +92,20 @@ juce::String readAudioFile (const juce::File& file, LoadedAudio& result)
         reader.reset (format->createReaderFor (new juce::FileInputStream (file), true));
     }
 
+    // A file cut inside its headers has no samples to count, but its size tells.
+    const auto cutInHeader = [&file]() -> juce::String
+    {
+        if (const auto declared = declaredFileSize (file); declared > file.getSize())
+            return file.getFullPathName() + " is cut short: its header declares " + juce::String (declared)
+                   + " bytes but it holds " + juce::String (file.getSize());
+        return {};
+    };
+
     if (reader == nullptr)
-        return "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC audio";
+    {
+        const auto cut = cutInHeader();
+        return cut.isNotEmpty() ? cut : "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC audio";
+    }
 
     const auto length = reader->lengthInSamples;
 
@@ -81,6 +114,10 @@ juce::String readAudioFile (const juce::File& file, LoadedAudio& result)
 
     if (const auto present = samplesPresent (*format, file, *reader); present < length)
         return describeShortData (file, length, present, reader->sampleRate);
+
+    if (length == 0)
+        if (auto cut = cutInHeader(); cut.isNotEmpty())
+            return cut;
 
     result.sampleRate = reader->sampleRate;
     result.audio.setSize ((int) reader->numChannels, (int) length);

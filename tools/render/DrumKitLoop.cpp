@@ -52,15 +52,15 @@ namespace
             for (int eighth = 0; eighth < 8; ++eighth)
             {
                 if (last && eighth == 7)
-                    hits.push_back ({ at + 14, openHat, 0.3f });
+                    hits.push_back ({ at + 14, openHat, 0.4f });
                 else
-                    hits.push_back ({ at + 2 * eighth, (Sound) (hat1 + eighth % 3), eighth % 2 == 0 ? 0.3f : 0.18f });
+                    hits.push_back ({ at + 2 * eighth, (Sound) (hat1 + eighth % 3), eighth % 2 == 0 ? 0.4f : 0.28f });
             }
         }
 
         // The loop ends on the next downbeat, which also closes the open hat.
         hits.push_back ({ DrumKitLoop::bars * 16, kick, 1.0f });
-        hits.push_back ({ DrumKitLoop::bars * 16, hat1, 0.3f });
+        hits.push_back ({ DrumKitLoop::bars * 16, hat1, 0.4f });
         return hits;
     }
 

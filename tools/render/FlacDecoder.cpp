@@ -12,13 +12,10 @@ namespace
 {
     const char* describe (FLAC__StreamDecoderErrorStatus status)
     {
-        switch (status)
-        {
-            case FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC:          return "lost sync";
-            case FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER:         return "a damaged frame header";
-            case FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH: return "a frame whose checksum does not match";
-            default:                                                   return "data the decoder cannot parse";
-        }
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC)          return "lost sync";
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_BAD_HEADER)         return "a damaged frame header";
+        if (status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH) return "a frame whose checksum does not match";
+        return "data the decoder cannot parse";
     }
 
     // One pass over a stream: libFLAC calls back with the stream's description, then with
