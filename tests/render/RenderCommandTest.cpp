@@ -404,7 +404,7 @@ TEST_F (RenderCommand, ValuesOutsideTheRangeAreClampedWithANote)
     writeWav (in, noise (2, 4800, 0.25f), 48000.0);
 
     const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "speed=-5ms", "--set", "attack=150",
-                                    "--set", "length=3s", "--set", "output=-3", "--save-state", state.getFullPathName() });
+                                    "--set", "length=3s", "--set", "output=+30", "--set", "mix=80", "--save-state", state.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     struct Case { const char* id; const char* notice; double value; };
@@ -412,7 +412,8 @@ TEST_F (RenderCommand, ValuesOutsideTheRangeAreClampedWithANote)
         { "speed", "ploom-render: speed: -5.00 ms is outside 2.00 ms to 60.0 ms; using 2.00 ms", 2.0 },
         { "attack", "ploom-render: attack: 150% is outside -100% to 100%; using 100%", 100.0 },
         { "length", "ploom-render: length: 3.00 s is outside 40.0 ms to 1.50 s; using 1.50 s", 1500.0 },
-        { "output", nullptr, -3.0 },
+        { "output", "ploom-render: output: +30.0 dB is outside -24.0 dB to +24.0 dB; using +24.0 dB", 24.0 },
+        { "mix", nullptr, 80.0 },
     };
 
     const auto lines = juce::StringArray::fromLines (run.output);
@@ -424,7 +425,7 @@ TEST_F (RenderCommand, ValuesOutsideTheRangeAreClampedWithANote)
         }
         EXPECT_NEAR (storedValue (state, c.id), c.value, 1.0e-3) << c.id;
     }
-    EXPECT_FALSE (run.output.contains ("output:")) << "an in-range value goes without a note";
+    EXPECT_FALSE (run.output.contains ("mix:")) << "an in-range value goes without a note";
 }
 
 TEST_F (RenderCommand, StateValuesChangedOnLoadAreNamed)
