@@ -204,8 +204,8 @@ namespace
 
         const auto dryFile = options.dry.isNotEmpty() ? resolve (options.dry) : juce::File();
 
-        if (dryFile != juce::File() && (dryFile == outFile || dryFile == plotFile))
-            return fail ("--dry must not overwrite the output file or the picture");
+        if (dryFile != juce::File() && (dryFile == outFile || dryFile == plotFile || (options.state.isNotEmpty() && dryFile == resolve (options.state))))
+            return fail ("--dry must not overwrite the output file, the picture or the state file");
 
         LoadedAudio loaded;
         juce::String demoSource;
