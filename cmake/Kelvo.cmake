@@ -25,8 +25,9 @@ endfunction()
 # "foaf:mbox <>" (which hosts read as the file's own address) and takes the LV2 version from the
 # last two parts of the version text, so 1.0.12 would be minor version 0: LV2 reserves that, and
 # odd minor or micro versions, for development builds. This amends dsp.ttl once JUCE's helper
-# has written it: the given class is added, the empty address dropped, and version M.m.p becomes
-# LV2 version 2(100M + m).2p, which is even, above zero and grows with every release.
+# has written it: the given class is added, the empty address dropped, and version M.m.p gets
+# minor version 2 * (100 * M + m) and micro version 2 * p (1.0.12 is 200.24): both even, the
+# minor above zero, and growing with every release.
 function(kelvo_amend_lv2_description plugin_target)
     cmake_parse_arguments(arg "" "CLASS" "" ${ARGN})
     set(lv2_target ${plugin_target}_LV2)
