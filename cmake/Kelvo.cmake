@@ -1,5 +1,7 @@
 # Helpers shared by the plug-in, the tools and the tests.
 
+set(KELVO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
 # Every .cpp below the given folders, so new classes need no edit here.
 function(kelvo_collect_sources out_var)
     set(files)
@@ -17,4 +19,41 @@ function(kelvo_link_core target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Ploom,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Ploom,COMPILE_DEFINITIONS>)
     target_compile_features(${target} PRIVATE cxx_std_17)
+endfunction()
+
+# JUCE 7.0.5 describes every effect as a bare lv2:Plugin, writes an empty maintainer address as
+# "foaf:mbox <>" (which hosts read as the file's own address) and takes the LV2 version from the
+# last two parts of the version text, so 1.0.12 would be minor version 0: LV2 reserves that, and
+# odd minor or micro versions, for development builds. This amends dsp.ttl once JUCE's helper
+# has written it: the given class is added, the empty address dropped, and version M.m.p gets
+# minor version 2 * (100 * M + m) and micro version 2 * p (1.0.12 is 200.24): both even, the
+# minor above zero, and growing with every release.
+function(kelvo_amend_lv2_description plugin_target)
+    cmake_parse_arguments(arg "" "CLASS" "" ${ARGN})
+    set(lv2_target ${plugin_target}_LV2)
+
+    get_target_property(version ${plugin_target} JUCE_VERSION)
+    if(NOT version MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$" OR CMAKE_MATCH_2 GREATER_EQUAL 100)
+        message(FATAL_ERROR "LV2 versions are derived from major.minor.patch with minor below 100, not '${version}'")
+    endif()
+    math(EXPR minor "2 * (100 * ${CMAKE_MATCH_1} + ${CMAKE_MATCH_2})")
+    math(EXPR micro "2 * ${CMAKE_MATCH_3}")
+
+    get_target_property(bundle ${lv2_target} LIBRARY_OUTPUT_DIRECTORY)
+    set(files "${bundle}/dsp.ttl")
+
+    # JUCE's own copy step runs before this one: amend the copied bundle too.
+    get_target_property(copies ${plugin_target} JUCE_COPY_PLUGIN_AFTER_BUILD)
+    get_target_property(copy_dir ${lv2_target} JUCE_PLUGIN_COPY_DIR)
+    if(copies AND copy_dir)
+        get_filename_component(bundle_name "${bundle}" NAME)
+        list(APPEND files "${copy_dir}/${bundle_name}/dsp.ttl")
+    endif()
+
+    foreach(file IN LISTS files)
+        add_custom_command(TARGET ${lv2_target} POST_BUILD
+            COMMAND "${CMAKE_COMMAND}" "-Dttl=$<GENEX_EVAL:${file}>" "-Dplugin_class=${arg_CLASS}"
+                    "-Dminor=${minor}" "-Dmicro=${micro}" -P "${KELVO_CMAKE_DIR}/AmendLv2Description.cmake"
+            VERBATIM)
+    endforeach()
 endfunction()

@@ -1,20 +1,48 @@
 #!/usr/bin/env bash
-# The main job: set up, build, install the plug-ins for this user and render the demo loop.
+# The main job: set up, build, install the plug-ins for this user and render the demo loop,
+# before and after processing. The tools' own output goes to logs under build/; the terminal
+# gets a few lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh Ploom_VST3 Ploom_LV2 Ploom_Standalone ploom-render
+
+mkdir -p build
+log="$PWD/build/demo-build.log"
+what="demo: building the plug-ins and ploom-render (a first build takes several minutes)"
+printf '%s ... ' "$what"
+scripts/build.sh Ploom_VST3 Ploom_LV2 Ploom_Standalone ploom-render >"$log" 2>&1 &
+build=$!
+# On a terminal, the build's step count (ninja's "[12/345]") keeps the line alive.
+if [ -t 1 ]; then
+    while kill -0 "$build" 2>/dev/null; do
+        printf '\r%s ... %s ' "$what" "$(grep -o '^\[[0-9]*/[0-9]*\]' "$log" | tail -n 1)"
+        sleep 2
+    done
+    printf '\r\033[K%s ... ' "$what"
+fi
+if wait "$build"; then
+    echo "done"
+else
+    status=$?
+    echo "failed"
+    tail -n 20 "$log" >&2
+    echo "demo: the whole build output is in $log" >&2
+    exit "$status"
+fi
 
 artefacts=build/Ploom_artefacts/Release
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Orvane Transient.vst3" "$HOME/.lv2/Orvane Transient.lv2"
 cp -R "$artefacts/VST3/Orvane Transient.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Orvane Transient.lv2" "$HOME/.lv2/"
-echo "installed: $HOME/.vst3/Orvane Transient.vst3"
-echo "installed: $HOME/.lv2/Orvane Transient.lv2"
-echo "standalone: $PWD/$artefacts/Standalone/Orvane Transient"
+echo "demo: installed $HOME/.vst3/Orvane Transient.vst3"
+echo "demo: installed $HOME/.lv2/Orvane Transient.lv2"
+echo "demo: the standalone application is $PWD/$artefacts/Standalone/Orvane Transient"
 
 mkdir -p out
-build/tools/ploom-render --demo out/demo.wav
-echo "demo: $PWD/out/demo.wav"
+build/tools/ploom-render --demo out/demo-shaped.wav --dry out/demo-dry.wav --plot out/demo-plot.png
+echo "demo: wrote, in $PWD/out:"
+echo "    demo-dry.wav      the drum loop as it goes in"
+echo "    demo-shaped.wav   the same loop through the plug-in: Attack +60 %, Sustain -40 %, Soft Clip and Clip Guard on"
+echo "    demo-plot.png     input level, output level and the gain applied against time, every hit marked"

@@ -11,11 +11,19 @@ struct LoadedAudio
     double sampleRate = 0.0;
 };
 
-// Reads a whole WAV or AIFF file. Returns an empty string on success, else a one-line reason.
+// Reads a whole WAV, AIFF or FLAC file. Returns an empty string on success, else a one-line
+// reason. A file whose audio ends before its header says is refused, not padded with silence.
 juce::String readAudioFile (const juce::File& file, LoadedAudio& result);
 
 // Writes 32-bit float WAV through a temporary file beside the target, so a failed write
 // never leaves a partial file behind. Returns an empty string on success, else a reason.
 juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
+
+// The checks every reader makes once it knows the file's shape: an empty string when the
+// renderer can take it, else the reason.
+juce::String checkShape (const juce::File& file, int numChannels, juce::int64 lengthInSamples, double sampleRate);
+
+// The error for a file that holds fewer samples than its header declares.
+juce::String describeShortData (const juce::File& file, juce::int64 declared, juce::int64 available, double sampleRate);
 
 } // namespace ploom::render

@@ -1,5 +1,7 @@
 #include "DemoLoop.h"
 
+#include "DrumKitLoop.h"
+
 #include <cmath>
 
 namespace ploom::render
@@ -119,6 +121,23 @@ juce::AudioBuffer<float> synthesiseDemoLoop (double sampleRate, double seconds, 
         out.applyGain (juce::Decibels::decibelsToGain (-6.0f) / peak);
 
     return out;
+}
+
+DemoLoop makeDemoLoop (const juce::File& kitFolder)
+{
+    DemoLoop demo;
+    const auto error = DrumKitLoop::build (kitFolder, demo.loop);
+
+    if (error.isEmpty())
+    {
+        demo.source = "recorded drums from the Colombo acoustic kit by Marcos Guglielmetti (Debian's hydrogen-drumkits, GPL)";
+        return demo;
+    }
+
+    demo.source = "synthesised drums, since " + error + "; install Debian's hydrogen-drumkits for recorded ones";
+    demo.loop.sampleRate = 48000.0;
+    demo.loop.audio = synthesiseDemoLoop (demo.loop.sampleRate);
+    return demo;
 }
 
 } // namespace ploom::render

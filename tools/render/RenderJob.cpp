@@ -1,19 +1,14 @@
 #include "RenderJob.h"
 
+#include "ParameterText.h"
+
+#include <cmath>
+
 namespace ploom::render
 {
 
 namespace
 {
-    juce::AudioProcessorParameterWithID* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p); withId != nullptr && withId->paramID == id)
-                return withId;
-
-        return nullptr;
-    }
-
     juce::String knownIds (juce::AudioProcessor& processor)
     {
         juce::StringArray ids;
@@ -26,39 +21,50 @@ namespace
     }
 } // namespace
 
-juce::String RenderJob::applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& valueText)
+juce::RangedAudioParameter* RenderJob::findParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == id)
+            return ranged;
+
+    return nullptr;
+}
+
+RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& valueText)
 {
     auto* parameter = findParameter (processor, id);
 
     if (parameter == nullptr)
-        return "unknown parameter '" + id + "' (known: " + knownIds (processor) + ")";
+        return { "unknown parameter '" + id + "' (known: " + knownIds (processor) + ")" };
 
     const auto text = valueText.trim().toLowerCase();
-    float normalised = 0.0f;
+    const auto cannotRead = "cannot read '" + valueText + "' as a value for " + id;
 
     if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
     {
         if (text == "on" || text == "true" || text == "yes" || text == "1")
-            normalised = 1.0f;
+            parameter->setValueNotifyingHost (1.0f);
         else if (text == "off" || text == "false" || text == "no" || text == "0")
-            normalised = 0.0f;
+            parameter->setValueNotifyingHost (0.0f);
         else
-            return "cannot read '" + valueText + "' as a value for " + id + " (use on or off)";
-    }
-    else
-    {
-        // The parameters' parsers read any text; only text with a number in it is a value.
-        if (! text.containsAnyOf ("0123456789"))
-            return "cannot read '" + valueText + "' as a value for " + id;
+            return { cannotRead + " (use on or off)" };
 
-        normalised = parameter->getValueForText (valueText);
+        return {};
     }
 
-    if (! std::isfinite (normalised))
-        return "cannot read '" + valueText + "' as a value for " + id;
+    // The parameters' parsers read any text; only text with a number in it is a value.
+    if (! text.containsAnyOf ("0123456789"))
+        return { cannotRead };
+
+    const ParameterText texts (*parameter);
+    const auto plain = texts.plainFrom (valueText);
+    const auto normalised = parameter->getValueForText (valueText);
+
+    if ((plain.has_value() && ! std::isfinite (*plain)) || ! std::isfinite (normalised))
+        return { cannotRead + ": it is not a finite number" };
 
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    return {};
+    return { {}, plain.has_value() ? texts.describeOutOfRange (*plain) : juce::String() };
 }
 
 RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,

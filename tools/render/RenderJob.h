@@ -21,9 +21,18 @@ public:
     using Progress = std::function<void (double fraction)>;
     using AfterBlock = std::function<void()>;
 
-    // Sets a parameter from text through the parameter's own parser. Returns an empty string on
-    // success, else a one-line reason.
-    static juce::String applySetting (juce::AudioProcessor&, const juce::String& id, const juce::String& valueText);
+    struct Setting
+    {
+        juce::String error;  // why nothing was set
+        juce::String notice; // what was set instead of a value outside the range
+    };
+
+    // Sets a parameter from text through the parameter's own parser. Text that reads as no
+    // number, or as one that is not finite, is an error; a value outside the range is clamped
+    // into it, and the notice says so.
+    static Setting applySetting (juce::AudioProcessor&, const juce::String& id, const juce::String& valueText);
+
+    static juce::RangedAudioParameter* findParameter (juce::AudioProcessor&, const juce::String& id);
 
     static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
                                  int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {});

@@ -2,8 +2,10 @@
 
 #include "AudioFiles.h"
 #include "DemoLoop.h"
+#include "DrumKitLoop.h"
 #include "RenderJob.h"
 #include "RunPlot.h"
+#include "StateNotices.h"
 
 #include "kelvo/processor/SafeXml.h"
 #include "ploom/PloomProcessor.h"
@@ -25,17 +27,17 @@ namespace
 
     constexpr const char* usage =
         "usage: ploom-render IN OUT [--set ID=VALUE]... [--block N]\n"
-        "       ploom-render --demo OUT [--set ID=VALUE]... [--block N]\n"
+        "       ploom-render --demo OUT [--dry DRY] [--set ID=VALUE]... [--block N]\n"
         "       ploom-render --list-presets\n"
         "       ploom-render --help\n"
         "\n"
-        "Processes IN (WAV or AIFF, mono or stereo) through Orvane Transient Shaper and writes OUT as\n"
+        "Processes IN (WAV, AIFF or FLAC, mono or stereo) through Orvane Transient Shaper and writes OUT as\n"
         "32-bit float WAV at the input's sample rate, aligned sample for sample with IN. Settings start\n"
         "from the plug-in's defaults; --state, then --preset, then each --set change them.\n"
         "\n"
         "  --set ID=VALUE  set a parameter, written as the plug-in shows it: attack=60, sustain=-30,\n"
         "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
-        "                  bypass=off (repeat for several)\n"
+        "                  bypass=off (repeat for several); a value outside the range is clamped, with a note\n"
         "  --preset NAME   start from a factory or user preset (\"Default\" is your saved Default)\n"
         "  --state FILE    start from a plug-in state saved by --save-state\n"
         "  --save-state FILE  write the plug-in state used for the render (to load it again later)\n"
@@ -45,8 +47,9 @@ namespace
         "  --delta         output only what the effect changes (processed minus dry)\n"
         "  --match         level the effect to the loudness of the input\n"
         "  --plot FILE.png draw input level, output level, applied gain and hits against time\n"
-        "  --demo OUT      synthesise a drum loop and render it with Attack +60%, Sustain -40%, Soft Clip and Clip Guard on\n"
-        "                  (any --set changes these)\n";
+        "  --demo OUT      render a drum loop with Attack +60%, Sustain -40%, Soft Clip and Clip Guard on (any --set\n"
+        "                  changes these): recorded drums from Debian's hydrogen-drumkits, else synthesised ones\n"
+        "  --dry DRY       with --demo: also write the loop as it was before processing\n";
 
     struct Options
     {
@@ -56,7 +59,7 @@ namespace
         std::vector<std::pair<juce::String, juce::String>> settings;
         int blockSize = 512;
         bool bypass = false, delta = false, match = false, listPresets = false;
-        juce::String plot, preset, state, saveState;
+        juce::String plot, preset, state, saveState, dry;
     };
 
     juce::String parseArguments (const juce::StringArray& args, Options& options)
@@ -87,12 +90,12 @@ namespace
                     return "--block needs a whole number of samples from 1 to 65536, got '" + text + "'";
                 options.blockSize = text.getIntValue();
             }
-            else if (arg == "--preset" || arg == "--state" || arg == "--save-state")
+            else if (arg == "--preset" || arg == "--state" || arg == "--save-state" || arg == "--dry")
             {
                 const auto value = next();
                 if (value.isEmpty())
                     return arg + " needs " + (arg == "--preset" ? "a preset name" : "a file name");
-                (arg == "--preset" ? options.preset : arg == "--state" ? options.state : options.saveState) = value;
+                (arg == "--preset" ? options.preset : arg == "--state" ? options.state : arg == "--dry" ? options.dry : options.saveState) = value;
             }
             else if (arg == "--list-presets")
                 options.listPresets = true;
@@ -123,6 +126,9 @@ namespace
 
         if (positional.size() != wanted)
             return options.demo ? "--demo needs exactly one output file" : "needs an input file and an output file";
+
+        if (options.dry.isNotEmpty() && ! options.demo)
+            return "--dry goes with --demo (the input file is the dry signal)";
 
         options.input = options.demo ? juce::String() : positional[0];
         options.output = positional[wanted - 1];
@@ -158,9 +164,14 @@ namespace
         std::fflush (stderr);
     }
 
-    int fail (const juce::String& message)
+    void note (const juce::String& message)
     {
         std::cerr << "ploom-render: " << message << std::endl;
+    }
+
+    int fail (const juce::String& message)
+    {
+        note (message);
         return 1;
     }
 
@@ -191,12 +202,19 @@ namespace
         if (plotFile != juce::File() && plotFile == outFile)
             return fail ("the picture must not overwrite the output file");
 
+        const auto dryFile = options.dry.isNotEmpty() ? resolve (options.dry) : juce::File();
+
+        if (dryFile != juce::File() && (dryFile == outFile || dryFile == plotFile || (options.state.isNotEmpty() && dryFile == resolve (options.state))))
+            return fail ("--dry must not overwrite the output file, the picture or the state file");
+
         LoadedAudio loaded;
+        juce::String demoSource;
 
         if (options.demo)
         {
-            loaded.sampleRate = 48000.0;
-            loaded.audio = synthesiseDemoLoop (loaded.sampleRate);
+            auto demo = makeDemoLoop (DrumKitLoop::defaultKitFolder());
+            loaded = std::move (demo.loop);
+            demoSource = demo.source;
             // The demo's own settings, unless a preset or a state says otherwise.
             if (options.preset.isEmpty() && options.state.isEmpty())
                 options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
@@ -231,14 +249,24 @@ namespace
                 return fail (file.getFileName() + " is not a saved state of this plug-in");
 
             processor.setStateInformation (data.getData(), (int) data.getSize());
+
+            for (const auto& notice : StateNotices::afterRestore (*xml, processor, file.getFileName()))
+                note (notice);
         }
 
         if (options.preset.isNotEmpty() && ! processor.getPresetManager().loadPresetByName (options.preset))
             return fail ("no preset named '" + options.preset + "' (see --list-presets)");
 
         for (const auto& [id, value] : options.settings)
-            if (auto error = RenderJob::applySetting (processor, id, value); error.isNotEmpty())
-                return fail (error);
+        {
+            const auto setting = RenderJob::applySetting (processor, id, value);
+
+            if (setting.error.isNotEmpty())
+                return fail (setting.error);
+
+            if (setting.notice.isNotEmpty())
+                note (setting.notice);
+        }
 
         // The same switches the editor's chips set.
         if (options.bypass)
@@ -249,7 +277,7 @@ namespace
         if (options.saveState.isNotEmpty())
         {
             const auto file = resolve (options.saveState);
-            if (file == outFile || file == plotFile || (! options.demo && file == resolve (options.input)))
+            if (file == outFile || file == plotFile || file == dryFile || (! options.demo && file == resolve (options.input)))
                 return fail ("the state file must not overwrite the input, output or picture");
 
             juce::MemoryBlock data;
@@ -259,6 +287,18 @@ namespace
             if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
                 return fail ("cannot write " + file.getFullPathName());
         }
+
+        // The loop as it goes in; processing works in place.
+        if (dryFile != juce::File())
+            if (auto error = writeFloatWav (dryFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
+                return fail (error);
+
+        // A failed run leaves none of the files it wrote (a failed write keeps what was there).
+        const auto discardDry = [&]
+        {
+            if (dryFile != juce::File())
+                dryFile.deleteFile();
+        };
 
         RunPlot plot;
         std::vector<ploom::SweepFrame> frames (4096);
@@ -277,19 +317,19 @@ namespace
                                                 plotFile != juce::File() ? RenderJob::AfterBlock (drainFrames) : RenderJob::AfterBlock());
 
         if (auto error = writeFloatWav (outFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
+        {
+            discardDry();
             return fail (error);
+        }
 
         if (plotFile != juce::File())
         {
             const auto name = options.demo ? juce::String ("demo loop") : resolve (options.input).getFileName();
-            // Each parameter once, with the value that won.
-            juce::StringArray ids, settings;
-            for (auto it = options.settings.rbegin(); it != options.settings.rend(); ++it)
-                if (! ids.contains (it->first))
-                {
-                    ids.add (it->first);
-                    settings.insert (0, it->first + "=" + it->second.trim());
-                }
+            // Each parameter set once, with the value it took.
+            juce::StringArray settings;
+            for (const auto& setting : options.settings)
+                if (auto* parameter = RenderJob::findParameter (processor, setting.first))
+                    settings.addIfNotAlreadyThere (setting.first + "=" + parameter->getCurrentValueAsText());
             if (options.bypass) settings.add ("bypass");
             if (options.delta) settings.add ("delta");
             if (options.match) settings.add ("match");
@@ -298,11 +338,15 @@ namespace
                 error.isNotEmpty())
             {
                 outFile.deleteFile();
+                discardDry();
                 return fail (error);
             }
         }
 
         const auto realtime = result.processingSeconds > 0.0 ? seconds / result.processingSeconds : 0.0;
+
+        if (demoSource.isNotEmpty())
+            std::cout << "demo: " << demoSource << std::endl;
 
         std::cout << outFile.getFileName() << ": " << juce::String (seconds, 2) << " s "
                   << (loaded.audio.getNumChannels() == 1 ? "mono" : "stereo") << " at " << juce::String (loaded.sampleRate, 0)
