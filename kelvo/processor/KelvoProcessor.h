@@ -24,8 +24,17 @@ struct KelvoProcessorOptions
 
 // Base of every product processor: owns the parameter tree, the undo history and the
 // shared output stage, and calls the product's hooks from the audio callbacks.
+//
+// Threads: the live state tree and the undo manager belong to the message thread. Hosts may
+// save and restore from any thread, so a save reads a copy of the tree that the message thread
+// keeps up to date (plus the parameters' atomic values), and a restore made elsewhere sets the
+// parameters at once and hands the tree itself to the message thread. The audio thread never
+// tells the host about latency itself: it publishes the value, and the message thread reports it.
 class KelvoProcessor : public juce::AudioProcessor,
-                       private juce::AudioProcessorListener
+                       private juce::AudioProcessorListener,
+                       private juce::ValueTree::Listener,
+                       private juce::AsyncUpdater,
+                       private juce::Timer
 {
 public:
     using Options = KelvoProcessorOptions;
@@ -119,6 +128,21 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
     void recordUndoValue (int parameterIndex);
 
+    // State shared with other threads (KelvoProcessorState.cpp).
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshSavedTree(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshSavedTree(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshSavedTree(); }
+    void valueTreeRedirected (juce::ValueTree&) override { refreshSavedTree(); }
+    void refreshSavedTree();
+    void replaceLiveState (const juce::ValueTree& tree);
+    void applyParameterValues (const juce::ValueTree& tree);
+    void handleAsyncUpdate() override;
+
+    // Latency reports to the host, message thread (and prepareToPlay).
+    void timerCallback() override { reportLatency(); }
+    void reportLatency();
+
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
     static void sanitise (juce::AudioBuffer<float>&);
@@ -134,6 +158,7 @@ private:
     bool dryPathAudible() const noexcept;
 
     static constexpr int maximumDelay = 65536;
+    static constexpr int latencyReportIntervalMs = 10;
 
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
@@ -155,6 +180,7 @@ private:
     bool compareActive = false, compareSavedMatch = false;
 
     int latency = 0;
+    std::atomic<int> publishedLatency { 0 }; // what the host should be told, from the audio thread
     std::atomic<bool> resetRequested { false };
 
     // Start of a run: the processed signal is held back (mute) or faded out and in again
@@ -188,6 +214,17 @@ private:
     juce::int64 nextTimelinePosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
+
+    // Held through prepareToPlay and while the message thread reports latency, so that a
+    // report never reads what a prepare on another thread is writing. The message thread only
+    // tries it: it never waits for a prepare.
+    juce::CriticalSection latencyReportLock;
+
+    // Guards savedTree and pendingRestore. Never held together with the A/B store's lock.
+    juce::CriticalSection stateLock;
+    juce::ValueTree savedTree;       // copy of the live tree for saving; never written once published
+    juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
+    bool replacingLiveState = false; // message thread
 
     friend class KelvoProcessorTestAccess;
 
