@@ -17,5 +17,5 @@ fi
 
 cmake --build build-tsan -j "$jobs" --target concurrency_test
 
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/concurrency/tsan.supp" \
-    build-tsan/tests/concurrency_test
+# No suppressions: JUCE's code on these paths runs clean, and a race in ours must fail.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/concurrency_test

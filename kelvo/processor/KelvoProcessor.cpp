@@ -10,7 +10,7 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, "KELVO_STATE", withBypass (std::move (layout))),
+      parameters (*this, &undoManager, stateType, withBypass (std::move (layout))),
       options (opts),
       productName (name),
       factoryPresets (std::move (presets)),
@@ -23,17 +23,12 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
     savedTree = parameters.state.createCopy();
     parameters.state.addListener (this);
     addListener (this);
-
-    // Latency published by the audio thread reaches the host within a display frame. A timer
-    // rather than an async message: posting a message from the audio thread takes a lock.
-    startTimer (latencyReportIntervalMs);
 }
 
 KelvoProcessor::~KelvoProcessor()
 {
     removeListener (this);
     parameters.state.removeListener (this);
-    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -286,7 +281,8 @@ void KelvoProcessor::setDspLatency (int samples)
 
     // Only published here: telling the host takes JUCE's listener lock and lets the wrapper
     // post messages, which the audio thread must not do. The message thread reports it.
-    publishedLatency.store (samples);
+    if (publishedLatency.exchange (samples) != samples)
+        latencyChanged.raise();
 }
 
 void KelvoProcessor::reportLatency()

@@ -8,6 +8,7 @@
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetManager.h"
 #include "kelvo/processor/ABCompare.h"
+#include "kelvo/processor/MessageThreadSignal.h"
 
 #include <atomic>
 #include <set>
@@ -33,8 +34,7 @@ struct KelvoProcessorOptions
 class KelvoProcessor : public juce::AudioProcessor,
                        private juce::AudioProcessorListener,
                        private juce::ValueTree::Listener,
-                       private juce::AsyncUpdater,
-                       private juce::Timer
+                       private juce::AsyncUpdater
 {
 public:
     using Options = KelvoProcessorOptions;
@@ -137,10 +137,10 @@ private:
     void refreshSavedTree();
     void replaceLiveState (const juce::ValueTree& tree);
     void applyParameterValues (const juce::ValueTree& tree);
+    void writeCurrentValues (juce::ValueTree& tree) const;
     void handleAsyncUpdate() override;
 
-    // Latency reports to the host, message thread (and prepareToPlay).
-    void timerCallback() override { reportLatency(); }
+    // Tells the host the latency the product wants. Message thread.
     void reportLatency();
 
     static BusesProperties makeBuses (Options);
@@ -157,8 +157,8 @@ private:
     int clampedLatency() const noexcept { return juce::jlimit (0, maximumDelay, latency); }
     bool dryPathAudible() const noexcept;
 
+    static constexpr const char* stateType = "KELVO_STATE"; // root type of the live state tree
     static constexpr int maximumDelay = 65536;
-    static constexpr int latencyReportIntervalMs = 10;
 
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
@@ -225,6 +225,10 @@ private:
     juce::ValueTree savedTree;       // copy of the live tree for saving; never written once published
     juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
     bool replacingLiveState = false; // message thread
+
+    // Raised by the audio thread when it publishes a new latency; declared last, so that it is
+    // gone before anything its call uses.
+    MessageThreadSignal latencyChanged { [this] { reportLatency(); } };
 
     friend class KelvoProcessorTestAccess;
 

@@ -204,7 +204,9 @@ void KelvoProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int n
         // by the product's wish: the host must hear of it too, or the dry signal plays late.
         // (Changes made by a host during playback reach us only here.)
         latency = wish;
-        publishedLatency.store (wish);
+
+        if (publishedLatency.exchange (wish) != wish)
+            latencyChanged.raise();
     }
 
     for (int ch = 0; ch < numChannels; ++ch)

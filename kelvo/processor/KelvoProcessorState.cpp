@@ -70,22 +70,7 @@ void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock sl (stateLock);
         copy = savedTree.createCopy();
-
-        // Written as the parameter tree's own flush would write them, so the saved form stays
-        // the same: only where the stored number differs from the parameter's at float precision.
-        for (auto child : copy)
-        {
-            auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idProperty).toString()) : nullptr;
-
-            if (p == nullptr)
-                continue;
-
-            const auto current = PlainValue::currentOf (*p);
-            const auto* stored = child.getPropertyPointer (valueProperty);
-
-            if (stored == nullptr || (float) *stored != current)
-                child.setProperty (valueProperty, (double) current, nullptr);
-        }
+        writeCurrentValues (copy);
     }
 
     // The copy is complete before the A/B lock is taken: the two locks are never held together.
@@ -105,8 +90,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto xml = SafeXml::fromBinary (data, sizeInBytes);
 
     // Exact comparison: XmlElement::hasTagName ignores case, and a "kelvo_state" root would
-    // otherwise become the live tree's type.
-    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+    // otherwise become the live tree's type. (The constant, not the live tree: this may run on
+    // any thread.)
+    if (xml == nullptr || xml->getTagName() != stateType)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -186,8 +172,15 @@ void KelvoProcessor::handleAsyncUpdate()
 {
     const juce::ScopedLock sl (stateLock);
 
-    if (pendingRestore.isValid())
-        replaceLiveState (std::exchange (pendingRestore, {}));
+    if (! pendingRestore.isValid())
+        return;
+
+    // The parameters took the restored values when the restore came, and may have moved since
+    // (automation, the host's own controls): the tree takes them as they are now, so that
+    // replacing the live tree changes no parameter.
+    auto tree = std::exchange (pendingRestore, {});
+    writeCurrentValues (tree);
+    replaceLiveState (tree);
 }
 
 // Message thread, under stateLock.
@@ -218,6 +211,26 @@ void KelvoProcessor::applyParameterValues (const juce::ValueTree& tree)
 
         if (value != PlainValue::currentOf (*p))
             p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+}
+
+// Writes the parameters' current plain values into a tree's "PARAM" children as the parameter
+// tree's own flush would: only where the stored number differs at float precision, so that a
+// saved state keeps its form.
+void KelvoProcessor::writeCurrentValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idProperty).toString()) : nullptr;
+
+        if (p == nullptr)
+            continue;
+
+        const auto current = PlainValue::currentOf (*p);
+        const auto* stored = child.getPropertyPointer (valueProperty);
+
+        if (stored == nullptr || (float) *stored != current)
+            child.setProperty (valueProperty, (double) current, nullptr);
     }
 }
 

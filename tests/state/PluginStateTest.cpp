@@ -346,7 +346,9 @@ TEST (PluginState, SaveFromAHostThreadWritesNothingAndHoldsTheCurrentValues)
     for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
     {
         if (child->getStringAttribute ("id") == "sustain")
+        {
             EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), -40.0f);
+        }
     }
 
     EXPECT_EQ (saved, save (processor)) << "the same bytes as a save on the message thread";
@@ -377,9 +379,13 @@ TEST (PluginState, RestoreFromAHostThreadLandsOnTheMessageThread)
     ASSERT_NE (xml, nullptr);
     EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiScale"), 2.0);
 
+    // Automation that comes before the message thread takes the tree is not undone by it.
+    setPlain (processor, "mix", 50.0f);
+
     EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return processor.getUiScale() == 2.0f; }));
     EXPECT_FALSE (processor.getUndoManager().canUndo());
-    EXPECT_EQ (save (processor), fromHost);
+    EXPECT_FLOAT_EQ (plainOf (processor, "mix"), 50.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 40.0f);
 
     // The message thread owns the tree again: edits there are undo steps as before.
     editPlain (processor, "sustain", 10.0f);
