@@ -118,7 +118,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     prepareDsp (sampleRate, maxBlock);
 
-    // Hosts read the latency as soon as prepare returns: tell them now, not on the next tick.
+    // Hosts read the latency as soon as prepare returns: tell them now, not via the message thread.
     if (const auto announced = publishedLatency.load(); announced != getLatencySamples())
         setLatencySamples (announced);
 
@@ -280,8 +280,9 @@ void KelvoProcessor::setDspLatency (int samples)
     }
 
     // Only published here: telling the host takes JUCE's listener lock and lets the wrapper
-    // post messages, which the audio thread must not do. The message thread reports it.
-    if (publishedLatency.exchange (samples) != samples)
+    // post messages, which the audio thread must not do. The message thread reports it (a
+    // prepare reports itself).
+    if (publishedLatency.exchange (samples) != samples && ! preparing)
         latencyChanged.raise();
 }
 
