@@ -10,7 +10,7 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, "KELVO_STATE", withBypass (std::move (layout))),
+      parameters (*this, &undoManager, stateType, withBypass (std::move (layout))),
       options (opts),
       productName (name),
       factoryPresets (std::move (presets)),
@@ -20,12 +20,16 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
     jassert (bypassParameter != nullptr);
 
+    savedTree = parameters.state.createCopy();
+    parameters.state.addListener (this);
     addListener (this);
 }
 
 KelvoProcessor::~KelvoProcessor()
 {
     removeListener (this);
+    parameters.state.removeListener (this);
+    cancelPendingUpdate();
 }
 
 juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
@@ -79,6 +83,7 @@ bool KelvoProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    const juce::ScopedLock reportLock (latencyReportLock);
     preparing = true;
 
     const auto maxBlock = juce::jmax (1, maximumBlockSize);
@@ -112,6 +117,10 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     nextTimelinePosition = -1;
 
     prepareDsp (sampleRate, maxBlock);
+
+    // Hosts read the latency as soon as prepare returns: tell them now, not via the message thread.
+    if (const auto announced = publishedLatency.load(); announced != getLatencySamples())
+        setLatencySamples (announced);
 
     preparing = false;
     prepared = true;
@@ -270,15 +279,30 @@ void KelvoProcessor::setDspLatency (int samples)
             dryDelay.setDelayNow (delay);
     }
 
-    if (samples == getLatencySamples())
-        return;
+    // Only published here: telling the host takes JUCE's listener lock and lets the wrapper
+    // post messages, which the audio thread must not do. The message thread reports it (a
+    // prepare reports itself).
+    if (publishedLatency.exchange (samples) != samples && ! preparing)
+        latencyChanged.raise();
+}
 
-    // The product's current wish wins; it will announce again.
-    if (! preparing)
-        if (const auto wish = getDspLatency(); wish >= 0 && wish != samples)
-            return;
+void KelvoProcessor::reportLatency()
+{
+    const juce::ScopedTryLock reportLock (latencyReportLock);
 
-    setLatencySamples (samples);
+    if (! reportLock.isLocked())
+        return; // a prepare is running; it reports when done
+
+    // The product's current wish wins over what the audio thread last published: the audio
+    // thread moves its dry path to the same value at its next block.
+    auto value = publishedLatency.load();
+
+    if (prepared)
+        if (const auto wish = getDspLatency(); wish >= 0)
+            value = wish;
+
+    if (value != getLatencySamples())
+        setLatencySamples (value);
 }
 
 bool KelvoProcessor::renderDry (juce::AudioBuffer<float>&, int, int) { return false; }
@@ -293,9 +317,8 @@ void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
 
     recordUndoValue (parameterIndex);
 
-    if (prepared && ! preparing)
-        if (const auto wish = getDspLatency(); wish >= 0 && wish != getLatencySamples())
-            setLatencySamples (wish);
+    // A turn of a latency-changing control reaches the host before the audio thread catches up.
+    reportLatency();
 }
 
 } // namespace kelvo

@@ -8,6 +8,7 @@
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetManager.h"
 #include "kelvo/processor/ABCompare.h"
+#include "kelvo/processor/MessageThreadSignal.h"
 
 #include <atomic>
 #include <set>
@@ -24,8 +25,16 @@ struct KelvoProcessorOptions
 
 // Base of every product processor: owns the parameter tree, the undo history and the
 // shared output stage, and calls the product's hooks from the audio callbacks.
+//
+// Threads: the live state tree and the undo manager belong to the message thread. Hosts may
+// save and restore from any thread, so a save reads a copy of the tree that the message thread
+// keeps up to date (plus the parameters' atomic values), and a restore made elsewhere sets the
+// parameters at once and hands the tree itself to the message thread. The audio thread never
+// tells the host about latency itself: it publishes the value, and the message thread reports it.
 class KelvoProcessor : public juce::AudioProcessor,
-                       private juce::AudioProcessorListener
+                       private juce::AudioProcessorListener,
+                       private juce::ValueTree::Listener,
+                       private juce::AsyncUpdater
 {
 public:
     using Options = KelvoProcessorOptions;
@@ -119,6 +128,21 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
     void recordUndoValue (int parameterIndex);
 
+    // State shared with other threads (KelvoProcessorState.cpp).
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshSavedTree(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshSavedTree(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshSavedTree(); }
+    void valueTreeRedirected (juce::ValueTree&) override { refreshSavedTree(); }
+    void refreshSavedTree();
+    void replaceLiveState (const juce::ValueTree& tree);
+    void applyParameterValues (const juce::ValueTree& tree);
+    void writeCurrentValues (juce::ValueTree& tree) const;
+    void handleAsyncUpdate() override;
+
+    // Tells the host the latency the product wants. Message thread.
+    void reportLatency();
+
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
     static void sanitise (juce::AudioBuffer<float>&);
@@ -133,6 +157,7 @@ private:
     int clampedLatency() const noexcept { return juce::jlimit (0, maximumDelay, latency); }
     bool dryPathAudible() const noexcept;
 
+    static constexpr const char* stateType = "KELVO_STATE"; // root type of the live state tree
     static constexpr int maximumDelay = 65536;
 
     //==============================================================================
@@ -155,6 +180,7 @@ private:
     bool compareActive = false, compareSavedMatch = false;
 
     int latency = 0;
+    std::atomic<int> publishedLatency { 0 }; // what the host should be told, from the audio thread
     std::atomic<bool> resetRequested { false };
 
     // Start of a run: the processed signal is held back (mute) or faded out and in again
@@ -188,6 +214,21 @@ private:
     juce::int64 nextTimelinePosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
+
+    // Held through prepareToPlay and while the message thread reports latency, so that a
+    // report never reads what a prepare on another thread is writing. The message thread only
+    // tries it: it never waits for a prepare.
+    juce::CriticalSection latencyReportLock;
+
+    // Guards savedTree and pendingRestore. Never held together with the A/B store's lock.
+    juce::CriticalSection stateLock;
+    juce::ValueTree savedTree;       // copy of the live tree for saving; never written once published
+    juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
+    bool replacingLiveState = false; // message thread
+
+    // Raised by the audio thread when it publishes a new latency; declared last, so that it is
+    // gone before anything its call uses.
+    MessageThreadSignal latencyChanged { [this] { reportLatency(); } };
 
     friend class KelvoProcessorTestAccess;
 

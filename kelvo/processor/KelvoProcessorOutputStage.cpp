@@ -201,13 +201,12 @@ void KelvoProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int n
             dryDelay.moveDelay (delay, crossfadeLength);
 
         // The host compensates for what it was told, and the bypassed output is now delayed
-        // by the product's wish: tell the host too, or the dry signal plays late. (Changes made
-        // by a host during playback reach us only here, not through the message thread.)
-        if (wish != getLatencySamples())
-        {
-            latency = wish;
-            setLatencySamples (wish);
-        }
+        // by the product's wish: the host must hear of it too, or the dry signal plays late.
+        // (Changes made by a host during playback reach us only here.)
+        latency = wish;
+
+        if (publishedLatency.exchange (wish) != wish)
+            latencyChanged.raise();
     }
 
     for (int ch = 0; ch < numChannels; ++ch)

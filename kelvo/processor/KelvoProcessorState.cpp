@@ -5,6 +5,7 @@
 #include "kelvo/processor/SafeXml.h"
 
 #include <cmath>
+#include <utility>
 
 // Saving and restoring the host state, settings records, and turning parameter gestures into
 // undo steps.
@@ -57,10 +58,22 @@ namespace
 } // namespace
 
 //==============================================================================
+// Hosts save and restore on any thread, while the live tree and the undo manager belong to the
+// message thread. JUCE's own copyState() would not do here: it first writes pending parameter
+// values into the live tree through the undo manager, from the caller's thread. So a save
+// reads savedTree, a copy of the live tree that the message thread refreshes whenever the tree
+// changes, and takes the parameter values from the parameters themselves.
 void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    juce::ValueTree copy;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        copy = savedTree.createCopy();
+        writeCurrentValues (copy);
+    }
+
     // The copy is complete before the A/B lock is taken: the two locks are never held together.
-    auto copy = parameters.copyState();
     copy.appendChild (abCompare.createStateElement(), nullptr);
     copy.setProperty (stateVersionProperty, currentStateVersion, nullptr);
     copy.setProperty (savedByProperty, identity::versionText, nullptr);
@@ -77,8 +90,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto xml = SafeXml::fromBinary (data, sizeInBytes);
 
     // Exact comparison: XmlElement::hasTagName ignores case, and a "kelvo_state" root would
-    // otherwise become the live tree's type.
-    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+    // otherwise become the live tree's type. (The constant, not the live tree: this may run on
+    // any thread.)
+    if (xml == nullptr || xml->getTagName() != stateType)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -130,8 +144,118 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto child = tree.getChildWithName (abCompareType); child.isValid(); child = tree.getChildWithName (abCompareType))
         tree.removeChild (child, nullptr);
 
-    parameters.replaceState (tree);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::ScopedLock sl (stateLock);
+        pendingRestore = {}; // this restore is the newer one
+        replaceLiveState (tree);
+    }
+    else
+    {
+        // JUCE's replaceState clears the undo manager and rebuilds the live tree, so it waits
+        // for the message thread. Everything else sees the restored state from now on: the
+        // audio thread through the parameters, a save through savedTree.
+        {
+            const juce::ScopedLock sl (stateLock);
+            pendingRestore = tree;
+            savedTree = tree.createCopy();
+            applyParameterValues (tree);
+        }
+
+        triggerAsyncUpdate();
+    }
+
     abCompare.restore (abElement);
+}
+
+void KelvoProcessor::handleAsyncUpdate()
+{
+    const juce::ScopedLock sl (stateLock);
+
+    if (! pendingRestore.isValid())
+        return;
+
+    // The parameters took the restored values when the restore came, and may have moved since
+    // (automation, the host's own controls): the tree takes them as they are now, so that
+    // replacing the live tree changes no parameter.
+    auto tree = std::exchange (pendingRestore, {});
+    writeCurrentValues (tree);
+    replaceLiveState (tree);
+}
+
+// Message thread, under stateLock.
+void KelvoProcessor::replaceLiveState (const juce::ValueTree& tree)
+{
+    // JUCE's listener calls during the replace come under its own lock; taking stateLock
+    // again there would order the two locks both ways. The copy is refreshed once, after.
+    {
+        const juce::ScopedValueSetter<bool> replacing (replacingLiveState, true);
+        parameters.replaceState (tree);
+    }
+
+    savedTree = parameters.state.createCopy();
+}
+
+// Sets the parameters as the parameter tree does when it takes a new state: from each "PARAM"
+// child in order (with duplicates the last one wins), the default where a value is missing.
+void KelvoProcessor::applyParameterValues (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+    {
+        auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idProperty).toString()) : nullptr;
+
+        if (p == nullptr)
+            continue;
+
+        const auto value = (float) child.getProperty (valueProperty, PlainValue::defaultOf (*p));
+
+        if (value != PlainValue::currentOf (*p))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+}
+
+// Writes the parameters' current plain values into a tree's "PARAM" children as the parameter
+// tree's own flush would: only where the stored number differs at float precision, so that a
+// saved state keeps its form.
+void KelvoProcessor::writeCurrentValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idProperty).toString()) : nullptr;
+
+        if (p == nullptr)
+            continue;
+
+        const auto current = PlainValue::currentOf (*p);
+        const auto* stored = child.getPropertyPointer (valueProperty);
+
+        if (stored == nullptr || (float) *stored != current)
+            child.setProperty (valueProperty, (double) current, nullptr);
+    }
+}
+
+// The message thread keeps savedTree in step with the live tree. Parameter values are left
+// out: a save takes them from the parameters, so automation costs no copy here.
+void KelvoProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == valueProperty && tree.hasType (paramType) && tree.getParent() == parameters.state)
+        return;
+
+    refreshSavedTree();
+}
+
+void KelvoProcessor::refreshSavedTree()
+{
+    if (replacingLiveState)
+        return;
+
+    auto copy = parameters.state.createCopy();
+    const juce::ScopedLock sl (stateLock);
+
+    // A restore from another thread is waiting: until the message thread applies it, it is
+    // the state, and changes to the tree it replaces are lost with that tree.
+    if (! pendingRestore.isValid())
+        savedTree = copy;
 }
 
 //==============================================================================

@@ -71,18 +71,24 @@ namespace
 
     // Plays silent blocks and runs the host's message loop, as a DAW does after a change: a VST3
     // plug-in announces its latency once activated, an LV2 plug-in through its latency port.
+    // The plug-in tells its host from its message thread, so an LV2 host reads the new value
+    // from the port after the next block played once that has happened.
     void settle (juce::AudioPluginInstance& plugin, int blocks)
     {
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> silence (2, 512);
 
-        for (int i = 0; i < blocks; ++i)
+        const auto play = [&]
         {
             silence.clear();
             plugin.processBlock (silence, midi);
-        }
+        };
+
+        for (int i = 0; i < blocks; ++i)
+            play();
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        play();
     }
 
     // Plays noise through the plug-in and expects it back, delayed by the given latency.
@@ -355,6 +361,10 @@ TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
         fillWithNoise (block, i);
         plugin->processBlock (block, midi);
     }
+
+    // The counter sees every thread: let the plug-in's message thread finish what setting up
+    // handed it (JUCE's LV2 host restores the state when it prepares) before counting.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     std::size_t allocations = 0;
 

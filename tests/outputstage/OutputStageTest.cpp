@@ -1,8 +1,11 @@
 #include "ShaperStandIn.h"
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using kelvo::test::ManualPlayHead;
 using kelvo::test::ShaperStandIn;
@@ -135,12 +138,33 @@ TEST (Bypass, LatencyChangeWhileBypassedMovesOnlyTheDryDelay)
     const auto out = run (p, in, [&] (int start) { if (start == block * 4) p.wantedLatency = 240; });
 
     EXPECT_EQ (p.processCalls, 0);
-    EXPECT_EQ (p.getLatencySamples(), 240); // the host compensates for the delay the dry path now has
+    // The host compensates for the delay the dry path now has, once the message thread told it.
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return p.getLatencySamples() == 240; }));
 
     // After the 10 ms move the dry signal is delayed by the new latency.
     const auto settled = block * 5 + 480 + 10;
     for (int i = settled; i < in.getNumSamples(); ++i)
         ASSERT_EQ (out.getSample (0, i), in.getSample (0, i - 240)) << i;
+}
+
+// Hosts deliver Lookahead and bypass changes on the audio thread. Telling the host takes JUCE's
+// listener lock there, so the audio thread only publishes the new latency and the message
+// thread reports it.
+TEST (Bypass, LatencyChangedOnTheAudioThreadIsReportedFromTheMessageThread)
+{
+    for (const auto bypassed : { false, true })
+    {
+        ShaperStandIn p;
+        p.setBypass (bypassed);
+        p.prepareToPlay (rate, block);
+        p.wantedLatency = 240;
+
+        std::thread audio ([&] { run (p, noise (block * 4, 4)); });
+        audio.join();
+
+        EXPECT_EQ (p.getLatencySamples(), 0) << "reported from the audio thread, bypassed " << bypassed;
+        EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return p.getLatencySamples() == 240; })) << "bypassed " << bypassed;
+    }
 }
 
 TEST (Delta, NeutralProductOrBypassGivesSilence)

@@ -1,6 +1,7 @@
 #include "kelvo/processor/KelvoProcessor.h"
 #include "ploom/PloomProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 #include "support/TestAudio.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,10 @@ TEST (Latency, ReportedToHostAndTailFollowsIt)
     EXPECT_EQ (product.getLatencySamples(), 96);
     EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 96.0 / 48000.0);
 
+    // Announced from the audio callback: only published there; the message thread tells the host.
     product.announce (240);
-    EXPECT_EQ (product.getLatencySamples(), 240);
+    EXPECT_EQ (product.getLatencySamples(), 96);
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return product.getLatencySamples() == 240; }));
     EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 240.0 / 48000.0);
 }
 

@@ -1,7 +1,10 @@
 #include "ploom/PloomProcessor.h"
 #include "state/StateTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace statetest;
 
@@ -9,6 +12,28 @@ namespace
 {
     const char* const parameterOrder[] = { "attack", "sustain", "speed", "length", "clip",
                                            "mix", "output", "lookahead", "clipGuard", "bypass" };
+
+    // Counts every change made to a value tree.
+    struct TreeChanges : juce::ValueTree::Listener
+    {
+        explicit TreeChanges (juce::ValueTree t) : tree (t) { tree.addListener (this); }
+        ~TreeChanges() override { tree.removeListener (this); }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++count; }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++count; }
+        void valueTreeRedirected (juce::ValueTree&) override { ++count; }
+
+        juce::ValueTree tree;
+        int count = 0;
+    };
+
+    template <typename Fn>
+    void onHostThread (Fn&& fn)
+    {
+        std::thread host (std::forward<Fn> (fn));
+        host.join();
+    }
 
     // A product whose upgrade hook records its calls and renames an old parameter ID, so a
     // test can see that the hook runs on the restored tree before anything is applied.
@@ -294,4 +319,76 @@ TEST (PluginState, RestoreClearsUndoHistory)
 
     restore (processor, save (processor));
     EXPECT_FALSE (processor.getUndoManager().canUndo());
+}
+
+// Hosts save from autosave and undo-point threads. The save must read, never write: the live
+// tree and the undo manager belong to the message thread.
+TEST (PluginState, SaveFromAHostThreadWritesNothingAndHoldsTheCurrentValues)
+{
+    ploom::PloomProcessor processor;
+    processor.getUndoManager().clearUndoHistory();
+    setPlain (processor, "attack", 30.0f); // automation: not yet written into the tree
+    processor.getPresetManager().loadPreset (processor.getPresetManager().findFirstEntry ("Tom Boom"));
+    processor.getUndoManager().clearUndoHistory();
+    setPlain (processor, "sustain", -40.0f);
+
+    TreeChanges changes (processor.getParameterTree().state);
+    juce::MemoryBlock saved;
+    onHostThread ([&] { saved = save (processor); });
+
+    EXPECT_EQ (changes.count, 0);
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
+
+    const auto xml = xmlOf (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Tom Boom");
+
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        if (child->getStringAttribute ("id") == "sustain")
+        {
+            EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), -40.0f);
+        }
+    }
+
+    EXPECT_EQ (saved, save (processor)) << "the same bytes as a save on the message thread";
+}
+
+// A restore from a host thread sets the parameters at once (the audio thread and the next save
+// see them) and hands the rest, which JUCE's tree and undo manager need, to the message thread.
+TEST (PluginState, RestoreFromAHostThreadLandsOnTheMessageThread)
+{
+    ploom::PloomProcessor source;
+    setPlain (source, "attack", 40.0f);
+    source.setUiScale (2.0f);
+    source.getABCompare().switchTo (1);
+    const auto state = save (source);
+
+    ploom::PloomProcessor processor;
+    editPlain (processor, "sustain", 20.0f);
+    ASSERT_TRUE (processor.getUndoManager().canUndo());
+
+    onHostThread ([&] { restore (processor, state); });
+
+    EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 40.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "sustain"), 0.0f);
+    EXPECT_EQ (processor.getABCompare().getActive(), 1);
+    juce::MemoryBlock fromHost;
+    onHostThread ([&] { fromHost = save (processor); });
+    const auto xml = xmlOf (fromHost);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiScale"), 2.0);
+
+    // Automation that comes before the message thread takes the tree is not undone by it.
+    setPlain (processor, "mix", 50.0f);
+
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return processor.getUiScale() == 2.0f; }));
+    EXPECT_FALSE (processor.getUndoManager().canUndo());
+    EXPECT_FLOAT_EQ (plainOf (processor, "mix"), 50.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 40.0f);
+
+    // The message thread owns the tree again: edits there are undo steps as before.
+    editPlain (processor, "sustain", 10.0f);
+    EXPECT_TRUE (processor.getUndoManager().undo());
+    EXPECT_FLOAT_EQ (plainOf (processor, "sustain"), 0.0f);
 }
