@@ -226,7 +226,8 @@ TEST_F (UiKnob, MenuSaysResetWithADefaultHook)
 
     auto itemText = [&] (int id)
     {
-        juce::PopupMenu::MenuItemIterator it (knob->createMenu());
+        const auto menu = knob->createMenu();
+        juce::PopupMenu::MenuItemIterator it (menu);
 
         while (it.next())
             if (it.getItem().itemID == id)
@@ -255,7 +256,8 @@ TEST_F (UiKnob, PasteIsOfferedForTheClipboardsShortNumbers)
 
     auto pasteEnabled = [&]
     {
-        juce::PopupMenu::MenuItemIterator it (knob->createMenu());
+        const auto menu = knob->createMenu();
+        juce::PopupMenu::MenuItemIterator it (menu);
 
         while (it.next())
             if (it.getItem().itemID == 4)

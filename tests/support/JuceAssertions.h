@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace kelvo::test
+{
+
+// In builds with JUCE's assertions on (the sanitizer build logs them through the logger), a
+// failed assertion fails the test that hit it; one outside any test, such as the leak
+// detector's at exit, fails the program. Release builds never get here.
+inline void failTestsOnJuceAssertions()
+{
+    struct FailingLogger : juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            std::cerr << message << std::endl;
+
+            if (! message.startsWith ("JUCE Assertion failure"))
+                return;
+
+            if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+                ADD_FAILURE() << message;
+            else
+                std::_Exit (1);
+        }
+    };
+
+    // Never destroyed: JUCE may still log while the program's statics are torn down.
+    static auto* const logger = new FailingLogger();
+    juce::Logger::setCurrentLogger (logger);
+}
+
+} // namespace kelvo::test
