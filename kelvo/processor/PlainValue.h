@@ -18,9 +18,10 @@ struct PlainValue
 
     // The decimal number at the start of the text, after any white space: "nan" and "inf"
     // (with a sign) as such, 0 when there is no number, ±infinity beyond double's range.
-    // It accepts what juce::String::getDoubleValue accepts and gives the same value for every
-    // number JUCE writes, but reads any number of digits exactly (JUCE's reader overflows a
-    // signed integer on a long exponent) and never depends on the process's locale.
+    // It accepts what juce::String::getDoubleValue accepts, with the same result, but reads
+    // every number exactly: JUCE's reader overflows a signed integer on a long exponent and
+    // misses the last digits of small numbers written without one. It never depends on the
+    // process's locale.
     static double parse (const juce::String& text);
 
     // A stored value: numbers as they are, text through parse().

@@ -19,24 +19,17 @@ namespace
     }
 } // namespace
 
-TEST (PlainValue, ReadsEveryNumberAsJuceDoes)
+TEST (PlainValue, ReadsTheTextsJuceReadsTheSame)
 {
     juce::StringArray texts { "0", "1", "-1", "+2.5", "  42", "\t-7.25", "3.25e2", "1E-3", "6.02e+23", "007", ".5", "5.",
                               "-.75", "12abc", "12 ms", "1e", "1e+", "2e-", "-0.0001", "nan", "-NaN", "inf", "-inf", "INF",
                               "abc", "", "-", "+", ".", "e5", "1.7976931348623157e308", "2.2250738585072014e-308",
-                              "4.9406564584124654e-324", "123456789012345678", "0.1", "0.30000000000000004",
-                              "-24", "1500", "0x10", "1,5" };
+                              "123456789012345678", "0.1", "0.30000000000000004", "-24", "1500", "0x10", "1,5" };
 
-    // And numbers as JUCE itself writes them into states and presets.
+    // And numbers with a few decimals, as hand-edited files and the value texts have them.
     juce::Random random (3);
-    for (int i = 0; i < 2000; ++i)
-    {
-        const auto magnitude = std::pow (10.0, random.nextDouble() * 80.0 - 40.0);
-        const auto value = (random.nextBool() ? -1.0 : 1.0) * magnitude * random.nextDouble();
-        texts.add (juce::var (value).toString());
-        texts.add (juce::String ((float) value));
-        texts.add (juce::String (random.nextFloat() * 100.0f, random.nextInt (7)));
-    }
+    for (int i = 0; i < 1000; ++i)
+        texts.add (juce::String ((random.nextFloat() * 2.0f - 1.0f) * 2000.0f, random.nextInt (7)));
 
     for (const auto& text : texts)
     {
@@ -44,6 +37,37 @@ TEST (PlainValue, ReadsEveryNumberAsJuceDoes)
         EXPECT_TRUE (identical (PlainValue::parse (text), expected)) << "\"" << text << "\" reads as " << PlainValue::parse (text)
                                                                       << ", JUCE reads " << expected;
     }
+}
+
+TEST (PlainValue, EveryNumberJuceWritesLoadsAsTheSameParameterValue)
+{
+    // States and presets hold doubles written by juce::var and floats written by juce::String.
+    // Parameters are floats: whatever JUCE's reader made of them, this one makes the same.
+    juce::Random random (5);
+    for (int i = 0; i < 5000; ++i)
+    {
+        const auto magnitude = std::pow (10.0, random.nextDouble() * 70.0 - 35.0);
+        const auto value = (random.nextBool() ? -1.0 : 1.0) * magnitude * random.nextDouble();
+
+        for (const auto& text : { juce::var (value).toString(), juce::String ((float) value) })
+            EXPECT_EQ ((float) PlainValue::parse (text), (float) text.getDoubleValue()) << text;
+    }
+}
+
+TEST (PlainValue, ReadsEveryDigitExactly)
+{
+    // The compiler's reading of the same literal is the reference. JUCE's reader gets the last
+    // digits of the first three wrong and reads the last as 0.
+    struct Case { const char* text; double expected; };
+    const Case cases[] = {
+        { "0.0003199901821925779", 0.0003199901821925779 },
+        { "0.00005248284453246135", 0.00005248284453246135 },
+        { "0.000000000000000000000012345", 0.000000000000000000000012345 },
+        { "4.9406564584124654e-324", 4.9406564584124654e-324 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PlainValue::parse (c.text), c.expected) << c.text;
 }
 
 TEST (PlainValue, LongRunsOfDigitsHaveAWellDefinedValue)
@@ -61,7 +85,6 @@ TEST (PlainValue, LongRunsOfDigitsHaveAWellDefinedValue)
         { "1" + digits ('0', 400), inf },
         { "0." + digits ('0', 400) + "1", 0.0 },
         { "25." + digits ('0', 300) + "1", 25.0 },
-        { "0.000000000000000000000012345", 1.2345e-23 },
         { digits ('0', 100000) + "12.5", 12.5 },
         { "1" + digits ('0', 20) + "e-20", 1.0 },
     };

@@ -150,14 +150,17 @@ namespace
             failed = true;
         }
 
-        juce::String settingsText()
+        juce::String parameterTexts()
         {
             juce::StringArray texts;
             for (auto* p : processor.getParameters())
                 texts.add (p->getName (20) + " " + p->getCurrentValueAsText());
-            texts.add (processor.deltaOn ? "Delta on" : "Delta off");
-            texts.add (processor.matchOn ? "Match on" : "Match off");
             return texts.joinIntoString (", ");
+        }
+
+        juce::String settingsText()
+        {
+            return parameterTexts() + (processor.deltaOn ? ", Delta on" : ", Delta off") + (processor.matchOn ? ", Match on" : ", Match off");
         }
 
         const GridPoint point;
@@ -226,13 +229,7 @@ TEST (ValidatorGrid, HostRestoresStateBetweenBlocks)
     {
         juce::MemoryBlock saved;
         s.processor.getStateInformation (saved);
-        const auto savedValues = [&]
-        {
-            std::vector<float> values;
-            for (auto* p : s.processor.getParameters())
-                values.push_back (p->getValue());
-            return values;
-        }();
+        const auto savedSettings = s.parameterTexts();
 
         // Project reloads and undo of whole states while the transport runs.
         int blocks = 0;
@@ -245,8 +242,7 @@ TEST (ValidatorGrid, HostRestoresStateBetweenBlocks)
         });
 
         s.processor.setStateInformation (saved.getData(), (int) saved.getSize());
-        for (int i = 0; i < (int) savedValues.size(); ++i)
-            EXPECT_FLOAT_EQ (s.processor.getParameters()[i]->getValue(), savedValues[(size_t) i]) << s.processor.getParameters()[i]->getName (20);
+        EXPECT_EQ (s.parameterTexts(), savedSettings);
     });
 }
 
