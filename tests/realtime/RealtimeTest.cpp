@@ -13,7 +13,8 @@
 #include <thread>
 
 // Every path of the audio thread, run under RealtimeSanitizer. Each test fails on any
-// violation; the sanitizer prints each distinct one with its stack.
+// violation; the sanitizer prints each distinct one with its stack, the first time that stack
+// turns up in a run (ctest runs every test in a process of its own).
 //
 // Left out on purpose: blocks longer than the prepared maximum. The processor grows its
 // buffers for them (an allocation its contract allows, since hosts promise not to send them).

@@ -55,7 +55,9 @@ namespace
 #if KELVO_TEST_SANITIZED_HEAP
 // A sanitizer owns malloc and operator new, and a replacement of ours would run before it is
 // initialised. It reports every allocation (operator new and the malloc family alike) to hooks.
-#include <sanitizer/allocator_interface.h>
+// Declared here: GCC does not ship the header that declares it (sanitizer/allocator_interface.h).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
 
 namespace
 {
