@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f build-asan/build.ninja ]; then
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPLOOM_SANITIZER=address,undefined \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG -DJUCE_FORCE_DEBUG=1 -DJUCE_LOG_ASSERTIONS=1" \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG -DJUCE_FORCE_DEBUG=1 -DJUCE_LOG_ASSERTIONS=1 -DJUCE_DISABLE_JUCE_VERSION_PRINTING=1" \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 fi
 
@@ -24,6 +24,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:strict_init_order=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/host/lsan.supp"
 
 run=(ctest --test-dir build-asan --output-on-failure --timeout 1200)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then

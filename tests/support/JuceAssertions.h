@@ -16,11 +16,25 @@ inline void failTestsOnJuceAssertions()
 {
     struct FailingLogger : juce::Logger
     {
+        // JUCE 7.0.5's own checks on data that comes from outside: its XML parser accepts element
+        // and attribute names that its XmlElement then asserts on, and ValueTree::fromXml asserts
+        // on text content. Host states and preset files may hold both; the fuzz tests feed them
+        // on purpose, and the code copes.
+        static bool isJucesCheckOfDamagedInput (const juce::String& message)
+        {
+            for (auto* site : { "juce_XmlElement.cpp:66", "juce_XmlElement.cpp:72", "juce_XmlElement.cpp:97",
+                                "juce_XmlElement.cpp:103", "juce_ValueTree.cpp:1014" })
+                if (message.endsWith (site))
+                    return true;
+
+            return false;
+        }
+
         void logMessage (const juce::String& message) override
         {
             std::cerr << message << std::endl;
 
-            if (! message.startsWith ("JUCE Assertion failure"))
+            if (! message.startsWith ("JUCE Assertion failure") || isJucesCheckOfDamagedInput (message))
                 return;
 
             if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
