@@ -87,8 +87,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // Versions start at 0; a negative number is damage, not a reason to call the hook
-    // two billion times.
-    const auto storedVersion = juce::jmax (0, (int) tree.getProperty (stateVersionProperty, 0));
+    // two billion times. (JUCE's integer reader overflows on "-2147483648".)
+    const auto stored = PlainValue::read (tree.getProperty (stateVersionProperty, 0));
+    const auto storedVersion = stored > 0.0 ? (int) juce::jmin (stored, (double) currentStateVersion) : 0;
 
     for (auto version = storedVersion; version < currentStateVersion; ++version)
         upgradeState (tree, version);

@@ -277,6 +277,9 @@ TEST (PluginState, UpgradeHookRunsOncePerOlderVersionBeforeApplying)
         { R"( stateVersion="1")", {} },
         { R"( stateVersion="7")", {} },
         { R"( stateVersion="-2000000000")", { 0 } }, // damaged: not two billion calls
+        { R"( stateVersion="-2147483648")", { 0 } },
+        { R"( stateVersion="1e99999999999")", {} },
+        { R"( stateVersion="nan")", { 0 } },
     };
 
     for (const auto& c : cases)
