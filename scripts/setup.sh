@@ -12,6 +12,7 @@ packages=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils jalv xvfb xauth
+    clang-22 libclang-rt-22-dev
     hydrogen-drumkits
 )
 

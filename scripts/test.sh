@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs every test. Tests that open windows get a virtual display.
+# Sets up, builds everything and runs every test, then the same under the sanitizers. Tests that
+# open windows get a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +13,8 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
 fi
 "${run[@]}"
 
+# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+scripts/test-asan.sh
+
+# The threading test under ThreadSanitizer (build-tsan/).
 scripts/test-tsan.sh

@@ -1,6 +1,9 @@
 #include "ParameterFactories.h"
 
+#include "kelvo/processor/PlainValue.h"
+
 #include <cmath>
+#include <limits>
 
 namespace kelvo::params
 {
@@ -56,10 +59,13 @@ juce::String timeText (float ms)
 
 float numberFromText (const juce::String& text)
 {
-    return text.trim()
-        .retainCharacters ("0123456789.,-+eE")
-        .replaceCharacter (',', '.')
-        .getFloatValue();
+    const auto number = PlainValue::parse (text.trim()
+                                               .retainCharacters ("0123456789.,-+eE")
+                                               .replaceCharacter (',', '.'));
+
+    // Typed text can name any magnitude; a parameter's range is always far inside float's.
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, number);
 }
 
 float timeFromText (const juce::String& text)

@@ -27,7 +27,7 @@ namespace
 
         for (const auto& child : record)
             if (child.hasType ("PARAM") && child.hasProperty ("value"))
-                values[child.getProperty ("id").toString()] = (double) child.getProperty ("value");
+                values[child.getProperty ("id").toString()] = PlainValue::read (child.getProperty ("value"));
     }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "kelvo/processor/ABCompare.h"
 
 #include "kelvo/processor/KelvoProcessor.h"
+#include "kelvo/processor/PlainValue.h"
 
 namespace kelvo
 {
@@ -91,7 +92,7 @@ void ABCompare::restore (const juce::ValueTree& element)
         if (element.hasType ("AB_COMPARE"))
         {
             // Read as a number and clamped to 0..1; NaN and absurd values count as A.
-            active = (double) element.getProperty ("active", 0) >= 1.0 ? 1 : 0;
+            active = PlainValue::read (element.getProperty ("active", 0)) >= 1.0 ? 1 : 0;
 
             if (element.getNumChildren() > 0)
                 slots[1 - active] = element.getChild (0).createCopy();

@@ -174,6 +174,8 @@ void KelvoProcessor::sanitise (juce::AudioBuffer<float>& buffer)
                 data[i] = 0.0f;
             else if (std::abs (x) > limit)
                 data[i] = std::copysign (limit, x);
+            else if (std::abs (x) < std::numeric_limits<float>::min())
+                data[i] = 0.0f; // subnormal: the dry path would copy it through to the host as it is
         }
     }
 }

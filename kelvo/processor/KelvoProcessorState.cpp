@@ -101,8 +101,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // Versions start at 0; a negative number is damage, not a reason to call the hook
-    // two billion times.
-    const auto storedVersion = juce::jmax (0, (int) tree.getProperty (stateVersionProperty, 0));
+    // two billion times. (JUCE's integer reader overflows on "-2147483648".)
+    const auto stored = PlainValue::read (tree.getProperty (stateVersionProperty, 0));
+    const auto storedVersion = stored > 0.0 ? (int) juce::jmin (stored, (double) currentStateVersion) : 0;
 
     for (auto version = storedVersion; version < currentStateVersion; ++version)
         upgradeState (tree, version);
@@ -120,18 +121,14 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A damaged value must not reach the engine: not finite takes the default, anything else
     // is clamped into the range. Every child counts, since with duplicates the last one wins.
+    // Each value is stored back as a number, so that the parameter tree never reads the text
+    // with JUCE's own number reader.
     for (auto child : tree)
     {
         auto* p = child.hasType (paramType) ? parameters.getParameter (child.getProperty (idProperty).toString()) : nullptr;
 
-        if (p == nullptr || ! child.hasProperty (valueProperty))
-            continue;
-
-        const auto stored = (double) child.getProperty (valueProperty);
-        const auto& range = p->getNormalisableRange();
-
-        if (! std::isfinite (stored) || stored < range.start || stored > range.end)
-            child.setProperty (valueProperty, (double) PlainValue::sanitise (*p, stored), nullptr);
+        if (p != nullptr && child.hasProperty (valueProperty))
+            child.setProperty (valueProperty, (double) PlainValue::sanitise (*p, child.getProperty (valueProperty)), nullptr);
     }
 
     tree.removeProperty (stateVersionProperty, nullptr);

@@ -2,6 +2,9 @@
 // layouts, latency, audio, state and real-time safety. Runs each check for VST3 and LV2.
 
 #include "support/AllocationCounter.h"
+#include "support/HostSignal.h"
+#include "support/JuceAssertions.h"
+#include "support/TestAudio.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -376,12 +379,65 @@ TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
         allocations += count.allocations();
     }
 
-    // JUCE 7.0.5's VST3 wrapper copies its input bus mapping (a std::vector) by value in every
-    // process call: one allocation per block that we cannot reach from the plug-in. Anything
-    // beyond that would be ours. (Run with PLOOM_ALLOC_TRACE=1 to see each allocation's stack.)
-    const auto allowedPerBlock = GetParam() == Format::vst3 ? 1u : 0u;
-    EXPECT_LE (allocations, 64u * allowedPerBlock) << "heap allocations in 64 blocks";
+    // Counted in the whole host process: the plug-in and its format wrapper (whose per-block
+    // copy of the VST3 bus mapping the build patches out) as well as JUCE's hosting side.
+    // Run with PLOOM_ALLOC_TRACE=1 to see each allocation's stack.
+    EXPECT_EQ (allocations, 0u) << "heap allocations in 64 blocks";
     plugin->releaseResources();
+}
+
+TEST_P (LoadedPlugin, ValidatorSweepStaysFiniteAndFallsSilent)
+{
+    // A plug-in validator's pass through the bundle: rates and block sizes from one end of what
+    // hosts use to the other, random settings, damaged input, empty blocks, a project reload
+    // between blocks, then 20 s of silence.
+    using kelvo::test::HostSignal;
+    struct Point { double rate; int block; };
+    const Point points[] = { { 22050.0, 7 }, { 44100.0, 441 }, { 96000.0, 64 }, { 384000.0, 8192 } };
+    const HostSignal signals[] = { HostSignal::noiseBursts, HostSignal::notANumber, HostSignal::infinities,
+                                   HostSignal::hugeValues, HostSignal::subnormals, HostSignal::dc };
+    juce::Random random (17);
+    juce::MidiBuffer midi;
+
+    for (const auto& [rate, blockSize] : points)
+    {
+        SCOPED_TRACE (::testing::Message() << rate << " Hz, blocks of " << blockSize);
+        kelvo::test::setRandomParameters (*plugin, random, true);
+        plugin->prepareToPlay (rate, blockSize);
+
+        juce::MemoryBlock project;
+        plugin->getStateInformation (project);
+
+        juce::AudioBuffer<float> block (2, blockSize), empty (2, 0);
+        juce::int64 position = 0;
+        const auto play = [&] (HostSignal signal, double seconds)
+        {
+            for (juce::int64 end = position + (juce::int64) (seconds * rate); position < end; position += blockSize)
+            {
+                kelvo::test::fillHostSignal (block, signal, position, rate, random);
+                plugin->processBlock (block, midi);
+                ASSERT_TRUE (kelvo::test::allFinite (block)) << kelvo::test::nameOf (signal) << " at sample " << position;
+                ASSERT_FALSE (kelvo::test::hasSubnormals (block)) << kelvo::test::nameOf (signal) << " at sample " << position;
+            }
+        };
+
+        for (int round = 0; round < 3; ++round)
+        {
+            for (auto signal : signals)
+            {
+                play (signal, 0.05);
+                kelvo::test::setRandomParameters (*plugin, random, false);
+                plugin->processBlock (empty, midi);
+            }
+
+            plugin->setStateInformation (project.getData(), (int) project.getSize());
+        }
+
+        plugin->getBypassParameter()->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
+        play (HostSignal::silence, 20.0);
+        EXPECT_LE (kelvo::test::peakOf (block), 1.0e-6f) << "20 s after the input stopped";
+        plugin->releaseResources();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, LoadedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
@@ -394,6 +450,7 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
+    kelvo::test::failTestsOnJuceAssertions();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     const auto result = RUN_ALL_TESTS();

@@ -56,6 +56,8 @@ TEST (TextToValue, PlainNumbersIgnoreUnitsAndAcceptDecimalComma)
     EXPECT_FLOAT_EQ (typed (*db, "+12"), 12.0f);
     EXPECT_FLOAT_EQ (typed (*db, "1e1"), 10.0f);
     EXPECT_FLOAT_EQ (typed (*db, "100"), 24.0f); // clamped by the range
+    EXPECT_FLOAT_EQ (typed (*db, "1e99999999999 dB"), 24.0f);
+    EXPECT_FLOAT_EQ (typed (*db, "-1e400"), -24.0f);
     EXPECT_EQ (shownFor (*db, "-0.03"), "0.0 dB");
 
     EXPECT_FLOAT_EQ (typed (*pc, "50%"), 50.0f);

@@ -145,16 +145,15 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     writePreset ("Trap", R"(<SNAPSHOT><PARAM id="attack" value="10"/><?x?>text</SNAPSHOT>)"); // hangs JUCE's own parser
     writePreset ("Damaged", R"(<OTHER><PARAM id="speed" value="nan"/><PARAM id="length" value="1e300"/>)"
                             R"(<PARAM id="output" value="-inf"/><PARAM id="bypass" value="1"/><PARAM id="unknown" value="5"/>)"
-                            R"(<PARAM id="mix"/><param id="clip" value="1"/></OTHER>)");
+                            R"(<PARAM id="mix"/><param id="clip" value="1"/><PARAM id="sustain" value="-1e2147483648"/>)"
+                            R"(<PARAM id="attack" value="33.000000000000000000000000000000000000000000000000001"/></OTHER>)");
     {
-        juce::MemoryBlock huge;
-        const juce::String head = R"(<SNAPSHOT description="big">)";
-        huge.append (head.toRawUTF8(), head.getNumBytesAsUTF8());
-        const juce::String filler = R"(<PARAM id="attack" value="77"/>)";
-        while (huge.getSize() < 2 * 1024 * 1024)
-            huge.append (filler.toRawUTF8(), filler.getNumBytesAsUTF8());
-        huge.append ("</SNAPSHOT>", 11);
-        presetsFolder().getChildFile ("Huge.kelvopreset").replaceWithData (huge.getData(), huge.getSize());
+        std::string huge = R"(<SNAPSHOT description="big">)";
+        huge.reserve (2 * 1024 * 1024 + 64);
+        while (huge.size() < 2 * 1024 * 1024)
+            huge += R"(<PARAM id="attack" value="77"/>)";
+        huge += "</SNAPSHOT>";
+        presetsFolder().getChildFile ("Huge.kelvopreset").replaceWithData (huge.data(), huge.size());
     }
     presets.rescan();
 
@@ -186,6 +185,8 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     EXPECT_FLOAT_EQ (plainOf (processor, "bypass"), 0.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "mix"), 100.0f); // a child without a value is left out
     EXPECT_FLOAT_EQ (plainOf (processor, "clip"), 0.0f);  // only "PARAM" children count
+    EXPECT_FLOAT_EQ (plainOf (processor, "sustain"), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 33.0f);
     EXPECT_FALSE (presets.isEdited());
 }
 

@@ -54,8 +54,9 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 
     for (int i = 0; i < iterations; ++i)
     {
-        const auto text = mutator.mutate (seedPreset);
-        ASSERT_TRUE (presetFile.replaceWithText (text, false, false, nullptr));
+        const auto bytes = mutator.mutate (seedPreset);
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        ASSERT_TRUE (presetFile.replaceWithData (bytes.getData(), bytes.getSize()));
         presets.rescan();
 
         const auto index = presets.findFirstEntry ("Fuzz");
@@ -70,7 +71,8 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
 
         if (i % 4 == 0)
         {
-            ASSERT_TRUE (defaultFile.replaceWithText (mutator.mutate (seedPreset), false, false, nullptr));
+            const auto defaultBytes = mutator.mutate (seedPreset);
+            ASSERT_TRUE (defaultFile.replaceWithData (defaultBytes.getData(), defaultBytes.getSize()));
             presets.loadDefault();
             ASSERT_TRUE (allFiniteAndInRange (processor)) << "default input " << i;
             presets.loadPreset (0); // leave "Default" so the next check reads the new file
@@ -78,7 +80,7 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
             ASSERT_FALSE (presets.isEdited()) << "default input " << i;
 
             const auto favourites = mutator.mutate (seedFavourites);
-            favouritesFile().replaceWithText (favourites, false, false, nullptr);
+            favouritesFile().replaceWithData (favourites.getData(), favourites.getSize());
             const auto keys = kelvo::FavouritesFile::read (favouritesFile());
 
             for (const auto& key : keys)

@@ -81,7 +81,7 @@ TEST (BusLayouts, AcceptMatchingMonoOrStereoOnly)
             << c.in.getDescription() << " -> " << c.out.getDescription();
 }
 
-TEST (InputSanitising, NonFiniteBecomesSilenceAndHugeIsLimited)
+TEST (InputSanitising, NonFiniteAndSubnormalBecomeSilenceAndHugeIsLimited)
 {
     RecordingProduct product;
     product.prepareToPlay (48000.0, 8);
@@ -94,6 +94,7 @@ TEST (InputSanitising, NonFiniteBecomesSilenceAndHugeIsLimited)
     block.setSample (1, 3, 5.0e6f);
     block.setSample (0, 4, -5.0e6f);
     block.setSample (1, 5, 0.25f);
+    block.setSample (0, 6, std::numeric_limits<float>::denorm_min() * 7.0f);
 
     juce::MidiBuffer midi;
     product.processBlock (block, midi);
@@ -104,6 +105,7 @@ TEST (InputSanitising, NonFiniteBecomesSilenceAndHugeIsLimited)
     EXPECT_EQ (product.lastInput.getSample (1, 3), 1.0e6f);
     EXPECT_EQ (product.lastInput.getSample (0, 4), -1.0e6f);
     EXPECT_EQ (product.lastInput.getSample (1, 5), 0.25f);
+    EXPECT_EQ (std::fpclassify (product.lastInput.getSample (0, 6)), FP_ZERO);
 }
 
 TEST (Latency, ReportedToHostAndTailFollowsIt)

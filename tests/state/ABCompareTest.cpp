@@ -111,6 +111,8 @@ TEST (ABCompare, RestoreReadsActiveClampedAndFirstRecordOnly)
         { R"(<AB_COMPARE active="9"><SNAPSHOT/></AB_COMPARE>)", 1, true },
         { R"(<AB_COMPARE active="-4"><SNAPSHOT/><SNAPSHOT/></AB_COMPARE>)", 0, true },
         { R"(<AB_COMPARE><SNAPSHOT/></AB_COMPARE>)", 0, true },
+        { R"(<AB_COMPARE active="1e2147483648"/>)", 1, false },
+        { R"(<AB_COMPARE active="nan"/>)", 0, false },
     };
 
     for (const auto& c : cases)

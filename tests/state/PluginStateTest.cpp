@@ -235,6 +235,9 @@ TEST (PluginState, DamagedValuesTakeDefaultOrAreClamped)
         { "clip", "inf", 0.0f },
         { "bypass", "nan", 0.0f },
         { "mix", "abc", 0.0f },        // not a number: read as 0 the usual way, then clamped
+        { "speed", "1e99999999999", 15.0f },           // an exponent beyond any integer type
+        { "output", "-1e-99999999999", 0.0f },
+        { "length", "600.00000000000000000000000000000000000000000001", 600.0f },
     };
 
     for (const auto& c : cases)
@@ -271,7 +274,8 @@ TEST (PluginState, DamagedScaleAndABSlotNeverReachTheEditorOrEngine)
 {
     ploom::PloomProcessor processor;
     restore (processor, wrap (R"(<KELVO_STATE uiScale="nan"><AB_COMPARE active="nan">)"
-                              R"(<SNAPSHOT><PARAM id="attack" value="inf"/><PARAM id="length" value="1e300"/></SNAPSHOT>)"
+                              R"(<SNAPSHOT><PARAM id="attack" value="inf"/><PARAM id="length" value="1e300"/>)"
+                              R"(<PARAM id="speed" value="1e2147483648"/><PARAM id="mix" value="5e-99999999999"/></SNAPSHOT>)"
                               R"(</AB_COMPARE></KELVO_STATE>)"));
 
     EXPECT_FLOAT_EQ (processor.getUiScale(), 1.0f);
@@ -281,6 +285,8 @@ TEST (PluginState, DamagedScaleAndABSlotNeverReachTheEditorOrEngine)
     processor.getABCompare().switchTo (1);
     EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 0.0f);
     EXPECT_NEAR (plainOf (processor, "length"), 1500.0f, 1.0e-2f);
+    EXPECT_NEAR (plainOf (processor, "speed"), 15.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "mix"), 0.0f);
     EXPECT_TRUE (allParametersFiniteAndInRange (processor));
 
     processor.setUiScale (std::numeric_limits<float>::infinity());
@@ -296,6 +302,9 @@ TEST (PluginState, UpgradeHookRunsOncePerOlderVersionBeforeApplying)
         { R"( stateVersion="1")", {} },
         { R"( stateVersion="7")", {} },
         { R"( stateVersion="-2000000000")", { 0 } }, // damaged: not two billion calls
+        { R"( stateVersion="-2147483648")", { 0 } },
+        { R"( stateVersion="1e99999999999")", {} },
+        { R"( stateVersion="nan")", { 0 } },
     };
 
     for (const auto& c : cases)

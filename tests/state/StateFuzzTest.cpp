@@ -55,7 +55,7 @@ TEST (StateFuzz, RandomlyDamagedStatesNeverCorruptOrCrash)
 
         // Mostly damaged XML in an intact wrapper (so the parser sees it), sometimes a damaged wrapper.
         const auto input = mutator.random.nextInt (5) == 0 ? mutator.mutate (seedState)
-                                                           : wrap (mutator.mutate (seedText).toString());
+                                                           : wrap (mutator.mutate (seedText));
         restore (processor, input);
 
         const auto xml = xmlOf (input);

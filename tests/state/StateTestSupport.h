@@ -34,16 +34,21 @@ inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
 }
 
 // XML text in the wrapper hosts store: magic number, length, text, terminating zero.
-inline juce::MemoryBlock wrap (const juce::String& xmlText)
+inline juce::MemoryBlock wrap (const juce::MemoryBlock& xmlBytes)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
-    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeInt ((int) xmlBytes.getSize() + 1);
+    out.write (xmlBytes.getData(), xmlBytes.getSize());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+inline juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    return wrap (juce::MemoryBlock (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()));
 }
 
 // Everything a restore could change: the live tree (parameters and properties) and the A/B store.

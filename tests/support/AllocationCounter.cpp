@@ -9,13 +9,14 @@
  #include <unistd.h>
 #endif
 
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
-}
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define KELVO_TEST_SANITIZED_HEAP 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define KELVO_TEST_SANITIZED_HEAP 1
+#endif
 
 namespace
 {
@@ -50,6 +51,30 @@ namespace
         }
     }
 } // namespace
+
+#if KELVO_TEST_SANITIZED_HEAP
+// A sanitizer owns malloc and operator new, and a replacement of ours would run before it is
+// initialised. It reports every allocation (operator new and the malloc family alike) to hooks.
+// Declared here: GCC does not ship the header that declares it (sanitizer/allocator_interface.h).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+    void onAllocation (const volatile void*, std::size_t) { note(); }
+    void onRelease (const volatile void*) {}
+
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+} // namespace
+
+#else
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+}
 
 extern "C"
 {
@@ -96,6 +121,7 @@ void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+#endif
 
 namespace kelvo::test
 {

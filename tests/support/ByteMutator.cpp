@@ -56,10 +56,9 @@ juce::MemoryBlock ByteMutator::mutate (const juce::MemoryBlock& source)
     return data;
 }
 
-juce::String ByteMutator::mutate (const juce::String& source)
+juce::MemoryBlock ByteMutator::mutate (const juce::String& source)
 {
-    const auto data = mutate (juce::MemoryBlock (source.toRawUTF8(), source.getNumBytesAsUTF8()));
-    return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+    return mutate (juce::MemoryBlock (source.toRawUTF8(), source.getNumBytesAsUTF8()));
 }
 
 int fuzzSetting (const char* environmentVariable, int fallback)

@@ -14,8 +14,9 @@ class ByteMutator
 public:
     ByteMutator (juce::int64 seed, std::vector<const char*> dictionary);
 
+    // Damaged bytes stay bytes: as a juce::String, invalid UTF-8 is undefined (JUCE asserts).
     juce::MemoryBlock mutate (const juce::MemoryBlock& source);
-    juce::String mutate (const juce::String& source);
+    juce::MemoryBlock mutate (const juce::String& source);
 
     juce::Random random;
 

@@ -1,3 +1,5 @@
+#include "support/JuceAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -18,6 +20,7 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_DOCUMENTS_DIR");
 
+    kelvo::test::failTestsOnJuceAssertions();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     const auto result = RUN_ALL_TESTS();

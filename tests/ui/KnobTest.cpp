@@ -184,6 +184,10 @@ TEST_F (UiKnob, TextEntryAppliesOnReturnAndNotOnEscape)
     auto knob = makeKnob ("output");
     setPlain ("output", 0.0f);
 
+    // The text entry takes the keyboard focus, which only a component on screen can have.
+    knob->setVisible (true);
+    knob->addToDesktop (0);
+
     knob->showTextEntry();
     ASSERT_NE (knob->getTextEntry(), nullptr);
     EXPECT_EQ (knob->getTextEntry()->getText(), "0.0 dB");
@@ -226,7 +230,8 @@ TEST_F (UiKnob, MenuSaysResetWithADefaultHook)
 
     auto itemText = [&] (int id)
     {
-        juce::PopupMenu::MenuItemIterator it (knob->createMenu());
+        const auto menu = knob->createMenu();
+        juce::PopupMenu::MenuItemIterator it (menu);
 
         while (it.next())
             if (it.getItem().itemID == id)
@@ -255,7 +260,8 @@ TEST_F (UiKnob, PasteIsOfferedForTheClipboardsShortNumbers)
 
     auto pasteEnabled = [&]
     {
-        juce::PopupMenu::MenuItemIterator it (knob->createMenu());
+        const auto menu = knob->createMenu();
+        juce::PopupMenu::MenuItemIterator it (menu);
 
         while (it.next())
             if (it.getItem().itemID == 4)
