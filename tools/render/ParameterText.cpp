@@ -3,6 +3,7 @@
 #include "kelvo/params/ParameterFactories.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ploom::render
 {
@@ -44,7 +45,14 @@ std::optional<double> ParameterText::plainFrom (const juce::String& text) const
     if (! style.has_value())
         return {};
 
-    return (double) style->fromText (text);
+    // The parameters' parsers saturate at float's limits, so that a knob's typed "1e999" still
+    // lands on the range's end; on a command line such a value is no number at all.
+    const auto plain = (double) style->fromText (text);
+
+    if (std::abs (plain) >= (double) std::numeric_limits<float>::max())
+        return std::copysign (std::numeric_limits<double>::infinity(), plain);
+
+    return plain;
 }
 
 juce::String ParameterText::textOf (double plain) const
