@@ -220,6 +220,10 @@ HeaderBar::HeaderBar (KelvoProcessor& processorIn, const juce::String& titleIn)
     processor.getUndoManager().addChangeListener (this);
     ab.addChangeListener (this);
 
+    // The chips open in their state; later changes animate.
+    chipA.setOn (ab.getActive() == 0, true);
+    chipB.setOn (ab.getActive() == 1, true);
+
     startTimerHz (4);
     refresh();
 }

@@ -167,7 +167,7 @@ std::unique_ptr<juce::AccessibilityHandler> PresetBrowser::Key::createAccessibil
 
 //==============================================================================
 PresetBrowser::PresetBrowser (KelvoProcessor& processorIn, juce::Component& anchorIn)
-    : processor (processorIn), manager (processorIn.getPresetManager()), anchor (anchorIn)
+    : manager (processorIn.getPresetManager()), anchor (anchorIn)
 {
     setTitle ("Preset browser");
     setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");

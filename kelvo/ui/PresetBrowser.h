@@ -129,7 +129,6 @@ private:
     void paintPresetRow (juce::Graphics&, int row, int width, int height) const;
     void close();
 
-    KelvoProcessor& processor;
     PresetManager& manager;
     juce::Component& anchor;
     std::vector<PresetRow> rows;

@@ -96,7 +96,7 @@ TEST_F (UiShell, HostResizeIsCorrectedAlongTheDimensionThatChangedMore)
         EXPECT_TRUE (editor.liveResize);
         EXPECT_EQ (contentArea (editor), c.letterboxed);
 
-        pumpMessages (600);
+        EXPECT_TRUE (pumpUntil ([&] { return ! editor.liveResize; }));
         EXPECT_EQ (editor.getWidth(), c.settledWidth);
         EXPECT_EQ (editor.getHeight(), c.settledHeight);
         EXPECT_FALSE (editor.liveResize);
@@ -241,8 +241,7 @@ TEST_F (UiShell, ChipsDriveTheOutputStage)
 
     // Match switched elsewhere shows within a refresh.
     processor.setMatchOn (true);
-    pumpMessages (400);
-    EXPECT_TRUE (match.isOn());
+    EXPECT_TRUE (pumpUntil ([&] { return match.isOn(); }));
     EXPECT_EQ (match.getTitle(), "Match 0.0");
 }
 
@@ -254,16 +253,17 @@ TEST_F (UiShell, NothingRepaintsWhileIdle)
     HostWindow host (editor);
     juce::Desktop::setMousePosition ({ 1900, 1060 });
 
-    pumpMessages (700); // first paint, chip animations
+    ASSERT_TRUE (pumpUntil ([&] { return host.frames > 0; })); // the first frame
+    pumpMessages (800);                                         // anything animating settles
     host.frames = 0;
     pumpMessages (3000);
     EXPECT_EQ (host.frames, 0) << "timers and animations repaint only on a change";
 
     // The same count does see a change.
     setPlain ("attack", 70.0f);
-    pumpMessages (400);
-    EXPECT_GT (host.frames, 0);
-    EXPECT_TRUE (editor.getHeader().getPresetField().isEdited());
+    EXPECT_TRUE (pumpUntil ([&] { return editor.getHeader().getPresetField().isEdited(); }));
+    pumpMessages (100);
+    EXPECT_GT (host.frames, 0) << "the edited mark appearing is counted";
 }
 
 } // namespace kelvo::test

@@ -84,8 +84,7 @@ TEST_F (UiHeader, FieldFollowsThePresetAndItsEdits)
 
     // Moving a knob sends the header no message: its 4 Hz check picks the edit up.
     setPlain ("attack", -30.0f);
-    pumpMessages (400);
-    EXPECT_TRUE (header.getPresetField().isEdited());
+    EXPECT_TRUE (pumpUntil ([&] { return header.getPresetField().isEdited(); }));
 
     processor.getPresetManager().revert();
     pumpMessages (50);
@@ -98,8 +97,7 @@ TEST_F (UiHeader, FieldFollowsThePresetAndItsEdits)
     pumpMessages (50);
     EXPECT_EQ (header.getPresetField().getText(), "Tighter Room");
     processor.setStateInformation (project.getData(), (int) project.getSize());
-    pumpMessages (400);
-    EXPECT_EQ (header.getPresetField().getText(), "Snare Crack");
+    EXPECT_TRUE (pumpUntil ([&] { return header.getPresetField().getText() == "Snare Crack"; }));
     EXPECT_FALSE (header.getPresetField().isEdited());
 }
 

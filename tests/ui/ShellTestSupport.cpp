@@ -124,6 +124,21 @@ juce::Component* findByTitle (juce::Component& root, const juce::String& title)
     return nullptr;
 }
 
+bool pumpUntil (std::function<bool()> condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+
+        pumpMessages (10);
+    }
+
+    return true;
+}
+
 void pressInMenu (std::initializer_list<int> keyCodes)
 {
     for (auto code : keyCodes)

@@ -5,6 +5,7 @@
 #include "kelvo/ui/KelvoEditor.h"
 #include "kelvo/ui/Knob.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -58,6 +59,10 @@ void drag (juce::Component& c, juce::Point<float> from, juce::Point<float> to);
 
 // The first component at or below `root` with this accessibility title.
 juce::Component* findByTitle (juce::Component& root, const juce::String& title);
+
+// Runs the message loop until the condition holds (true) or the time is up (false): for what
+// timers do, without depending on how busy the machine is.
+bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000);
 
 // Keys typed into the open popup menu (its innermost open level).
 void pressInMenu (std::initializer_list<int> keyCodes);
