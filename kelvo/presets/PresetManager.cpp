@@ -1,5 +1,6 @@
 #include "kelvo/presets/PresetManager.h"
 
+#include "kelvo/presets/DesktopTrash.h"
 #include "kelvo/presets/FavouritesFile.h"
 #include "kelvo/presets/PresetFile.h"
 #include "kelvo/processor/KelvoProcessor.h"
@@ -289,7 +290,7 @@ bool PresetManager::saveAsDefault()
 bool PresetManager::resetDefaultToInit()
 {
     invalidateReference();
-    return getDefaultPresetFile().moveToTrash();
+    return DesktopTrash::moveToTrash (getDefaultPresetFile());
 }
 
 bool PresetManager::hasDefaultPreset() const
@@ -332,7 +333,7 @@ bool PresetManager::deleteUserPreset (int index)
         return false;
 
     const auto entry = entries[(size_t) index];
-    const auto moved = entry.file.moveToTrash();
+    const auto moved = DesktopTrash::moveToTrash (entry.file);
 
     if (moved && favourites.contains ("U:" + entry.name))
     {

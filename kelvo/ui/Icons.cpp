@@ -74,6 +74,11 @@ juce::Path chevronRightIcon()
     return polyline ({ { 9.0f, 5.0f }, { 16.0f, 12.0f }, { 9.0f, 19.0f } });
 }
 
+juce::Path chevronDownIcon()
+{
+    return polyline ({ { 6.0f, 9.0f }, { 12.0f, 15.0f }, { 18.0f, 9.0f } });
+}
+
 juce::Path arrowRightIcon()
 {
     auto p = polyline ({ { 4.0f, 12.0f }, { 19.0f, 12.0f } });

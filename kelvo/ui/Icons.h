@@ -11,6 +11,8 @@ juce::Path slidersIcon();
 juce::Path undoIcon();
 juce::Path chevronLeftIcon();
 juce::Path chevronRightIcon();
+// The preset field's drop-down mark.
+juce::Path chevronDownIcon();
 juce::Path arrowRightIcon();
 juce::Path saveIcon();
 juce::Path makerMarkIcon();

@@ -281,15 +281,36 @@ TEST_F (PresetFiles, DeleteMovesFileToTrashAndDropsFavourite)
     EXPECT_EQ (presets.getCurrentIndex(), -1);
 }
 
-TEST_F (PresetFiles, DeleteWithoutTrashFails)
+TEST_F (PresetFiles, DeleteOnAnAccountWithoutATrashCreatesIt)
+{
+    ploom::PloomProcessor processor;
+    auto& presets = processor.getPresetManager();
+    ASSERT_TRUE (presets.saveUserPreset ("Gone"));
+    const auto saved = bytesOf (presetsFolder().getChildFile ("Gone.kelvopreset"));
+    home.getChildFile (".local/share/Trash").deleteRecursively();
+
+    ASSERT_TRUE (presets.deleteUserPreset (13));
+    EXPECT_FALSE (presetsFolder().getChildFile ("Gone.kelvopreset").exists());
+    EXPECT_EQ (bytesOf (trashFiles().getChildFile ("Gone.kelvopreset")), saved);
+    EXPECT_TRUE (home.getChildFile (".local/share/Trash/info/Gone.kelvopreset.trashinfo").existsAsFile());
+}
+
+TEST_F (PresetFiles, DeleteThatTheSystemRefusesKeepsTheFileAndFavourite)
 {
     ploom::PloomProcessor processor;
     auto& presets = processor.getPresetManager();
     ASSERT_TRUE (presets.saveUserPreset ("Kept"));
     presets.setFavourite (13, true);
-    home.getChildFile (".local/share/Trash").deleteRecursively();
+
+    // A data folder that is a file: no trash can be made there.
+    const auto blocker = home.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    setenv ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8(), 1);
 
     EXPECT_FALSE (presets.deleteUserPreset (13));
+    setenv ("XDG_DATA_HOME", dataHome.toRawUTF8(), 1);
+
     EXPECT_TRUE (presetsFolder().getChildFile ("Kept.kelvopreset").existsAsFile());
     EXPECT_TRUE (presets.isFavourite (13));
 }

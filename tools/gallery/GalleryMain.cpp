@@ -7,6 +7,7 @@
 // headless Linux machine); without one it still draws every page, unfocused.
 
 #include "GalleryPages.h"
+#include "ShellPages.h"
 #include "tools/headless/HeadlessDisplay.h"
 
 #include "kelvo/ui/Palette.h"
@@ -161,6 +162,9 @@ int main (int argc, char* argv[])
                 { "type", [&] { return gallery::makeTypePage (*lookAndFeel); } },
                 { "knobs", [&] { return gallery::makeKnobPage (processor); } },
                 { "controls", [&] { return gallery::makeControlPage (processor); } },
+                { "header", [&] { return gallery::makeHeaderPage (processor); } },
+                { "browser", [&] { return gallery::makeBrowserPage (processor); } },
+                { "shell", [&] { return gallery::makeShellPage (processor); } },
             };
 
             for (const auto& [pageName, make] : pages)
