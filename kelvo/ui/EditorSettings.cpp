@@ -24,7 +24,15 @@ juce::PropertiesFile::Options EditorSettings::options()
     juce::PropertiesFile::Options o;
     o.applicationName = "settings";
     o.filenameSuffix = ".xml";
+   #if JUCE_LINUX || JUCE_BSD
+    // PropertiesFile would put the maker's folder straight into the home folder; Linux desktops
+    // keep per-user settings under the XDG config folder.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
+    o.folderName = base.getChildFile (identity::vendor).getFullPathName();
+   #else
     o.folderName = identity::vendor;
+   #endif
     o.osxLibrarySubFolder = "Application Support";
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     return o;

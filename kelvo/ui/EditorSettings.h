@@ -9,7 +9,8 @@ namespace kelvo
 {
 
 // The per-user settings file of the editors ("settings.xml" in the maker's folder where
-// juce::PropertiesFile keeps per-user files), one per process, opened on first use. It holds
+// juce::PropertiesFile keeps per-user files; on Linux under $XDG_CONFIG_HOME, by default
+// ~/.config), one per process, opened on first use. It holds
 // the skin the user chose. Message thread only.
 class EditorSettings : public juce::DeletedAtShutdown
 {

@@ -120,6 +120,12 @@ TEST_F (UiShell, SkinComesFromTheForcedSkinsThenTheSettingsFile)
 {
     EditorSettings::getInstance()->setSkin (Skin::studio);
     ASSERT_TRUE (EditorSettings::getInstance()->getFile().existsAsFile());
+   #if JUCE_LINUX
+    // Kept with the desktop's other settings, not loose in the home folder.
+    EXPECT_EQ (EditorSettings::getInstance()->getFile(),
+               juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+                   .getChildFile ("Vantrel Engineering/settings.xml"));
+   #endif
 
     const struct
     {
