@@ -347,7 +347,9 @@ void HeaderBar::showPresetBrowser (const juce::String& filterText)
     if (filterText.isNotEmpty())
         browser->getSearchBox().setText (filterText, true);
 
-    browser->getSearchBox().grabKeyboardFocus();
+    // Focus only lands in a window that is on screen (an editor being built off screen has none).
+    if (browser->isShowing())
+        browser->getSearchBox().grabKeyboardFocus();
 }
 
 void HeaderBar::showSaveDialog()
@@ -383,7 +385,9 @@ void HeaderBar::showTextPrompt (const juce::String& promptTitle, const juce::Str
     if (auto* editor = window.getTextEditor ("text"))
     {
         editor->selectAll();
-        editor->grabKeyboardFocus();
+
+        if (editor->isShowing())
+            editor->grabKeyboardFocus();
     }
 
     const juce::Component::SafePointer<HeaderBar> safe (this);
