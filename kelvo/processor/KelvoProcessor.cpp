@@ -1,5 +1,8 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
+#include <cstdint>
+#include <cstring>
+
 
 namespace kelvo
 {
@@ -145,13 +148,43 @@ juce::AudioProcessorParameter* KelvoProcessor::getBypassParameter() const
 }
 
 //==============================================================================
+namespace
+{
+    constexpr float sanitiseLimit = 1000000.0f;
+
+    // Whether any sample needs sanitising: not finite, beyond the limit, subnormal or a negative
+    // zero (which becomes +0). A branch-free scan of the bits that the compiler vectorises, so
+    // that clean audio (nearly all of it) costs a fraction of a nanosecond per sample.
+    bool needsSanitising (const float* data, int numSamples) noexcept
+    {
+        constexpr std::uint32_t smallestNormal = 0x00800000u;
+        std::uint32_t limitBits;
+        std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
+
+        std::uint32_t found = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            const auto magnitude = bits & 0x7fffffffu;
+            found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
+        }
+
+        return found != 0;
+    }
+} // namespace
+
 void KelvoProcessor::sanitise (juce::AudioBuffer<float>& buffer)
 {
-    constexpr float limit = 1000000.0f;
+    constexpr float limit = sanitiseLimit;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
+
+        if (! needsSanitising (data, buffer.getNumSamples()))
+            continue;
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -231,8 +264,8 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 juce::int64 KelvoProcessor::readTimelinePosition()
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition(); position.hasValue() && position->getIsPlaying())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition(); position.hasValue() && position->getIsPlaying())
             if (const auto samples = position->getTimeInSamples(); samples.hasValue())
                 return *samples;
 
