@@ -4,7 +4,7 @@
 // points do. scripts/test-tsan.sh runs this under ThreadSanitizer; in the normal build it
 // still catches crashes, broken saves and lost settings.
 
-#include "kelvo/processor/PlainValue.h"
+#include "kelvo/params/PlainValue.h"
 #include "ploom/PloomProcessor.h"
 #include "support/MessagePump.h"
 
