@@ -27,6 +27,10 @@ float plateRenderScale (const juce::Graphics& g, const juce::Component& componen
 juce::Image renderFaceplate (int w, int h, float scale, Finish finish, int variant,
                              juce::Point<float> highlightCentre, float chamfer);
 
+// The panel's sheens, in order: a light diagonal, a light radial from above, on the black finish
+// a faint white streak, and a darkening towards the bottom.
+void fillPanelSheens (juce::Graphics& g, juce::Rectangle<float> panel, Finish finish, const FinishColours& colours);
+
 // One hex-socket screw centred on a point in design units; the index (0 to 3) turns its socket.
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, int index, const FinishColours& colours);
 
