@@ -54,8 +54,8 @@ namespace
 TEST (Faceplate, TextureBaseFollowsTheRandomSequenceInOrder)
 {
     EXPECT_EQ (PlateRandom::seedFor (0), 1234567u);
-    EXPECT_EQ (PlateRandom::seedFor (1), 3888670328u); // 1234567 + 2654435761
-    EXPECT_EQ (PlateRandom::seedFor (37), static_cast<std::uint32_t> (1234567ull + 37ull * 2654435761ull));
+    EXPECT_EQ (PlateRandom::seedFor (1), 2655670328u); // 1234567 + 2654435761
+    EXPECT_EQ (PlateRandom::seedFor (-1), 1641766102u); // wraps modulo 2^32
 
     std::uint32_t state = PlateRandom::seedFor (37);
     auto draw = [&state]

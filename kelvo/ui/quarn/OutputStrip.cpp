@@ -9,6 +9,7 @@
 #include "kelvo/ui/quarn/Faceplate.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace kelvo::quarn
 {
