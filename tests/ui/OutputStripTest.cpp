@@ -251,6 +251,42 @@ TEST_F (UiOutputStrip, LayoutMeterScaleAndKnobs)
     EXPECT_TRUE (two.createComponentSnapshot (two.getLocalBounds()).isValid());
 }
 
+TEST_F (UiOutputStrip, FinishOrSkinChangeRepaintsTheStaticParts)
+{
+    // The plate and the scale are kept between refreshes; they must still follow the finish and
+    // the skin, giving exactly what a fresh strip shows. (Knobs follow the skin through the
+    // editor's look-and-feel change, so they are left out here.)
+    output.setVisible (false);
+    applySkin (Skin::studio, palette().accent);
+    snapshot();
+
+    auto expectSameAsFresh = [&]
+    {
+        LevelMeterSource otherSource;
+        Knob otherKnob { param ("output"), &processor.getUndoManager(), "Output" };
+        OutputStrip fresh { otherSource, { &otherKnob }, "Output" };
+        otherKnob.setVisible (false);
+        fresh.finishProvider = strip.finishProvider;
+        fresh.setBounds (strip.getBounds());
+
+        const auto expected = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, 1.0f);
+        const auto actual = snapshot();
+        juce::RectangleList<int> differing;
+
+        for (int y = 0; y < 440; ++y)
+            for (int x = 0; x < 76; ++x)
+                if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                    differing.add ({ x, y, 1, 1 });
+
+        EXPECT_TRUE (differing.isEmpty()) << differing.getBounds().toString();
+    };
+
+    strip.finishProvider = [] { return quarn::Finish::black; };
+    expectSameAsFresh();
+    applySkin (Skin::night, palette().accent);
+    expectSameAsFresh();
+}
+
 namespace
 {
     // A window that records the area of every paint the strip inside it asks for.

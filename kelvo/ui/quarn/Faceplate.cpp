@@ -57,20 +57,6 @@ namespace
         g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
     }
 
-    // The component's origin in its root component, in the component's own units, so that
-    // (position + origin) x scale is a device pixel even inside a scaled parent.
-    juce::Point<float> originInRoot (const juce::Component& component)
-    {
-        const auto* root = component.getTopLevelComponent();
-        const auto origin = root->getLocalPoint (&component, juce::Point<float>());
-        auto transform = juce::AffineTransform();
-
-        for (auto* c = &component; c != nullptr && c != root; c = c->getParentComponent())
-            transform = transform.followedBy (c->getTransform());
-
-        const auto parentScale = std::sqrt (std::abs (transform.getDeterminant()));
-        return parentScale > 0.0f ? origin / parentScale : origin;
-    }
 } // namespace
 
 juce::Path chamferedRect (float x, float y, float w, float h, float c)
@@ -118,6 +104,19 @@ void fillPanelSheens (juce::Graphics& g, juce::Rectangle<float> panel, Finish fi
     vignette.addColour (0.6, juce::Colours::black.withAlpha (0.05f));
     g.setGradientFill (vignette);
     g.fillRect (panel);
+}
+
+juce::Point<float> originInRoot (const juce::Component& component)
+{
+    const auto* root = component.getTopLevelComponent();
+    const auto origin = root->getLocalPoint (&component, juce::Point<float>());
+    auto transform = juce::AffineTransform();
+
+    for (auto* c = &component; c != nullptr && c != root; c = c->getParentComponent())
+        transform = transform.followedBy (c->getTransform());
+
+    const auto parentScale = std::sqrt (std::abs (transform.getDeterminant()));
+    return parentScale > 0.0f ? origin / parentScale : origin;
 }
 
 float plateChamfer (int logicalWidth) noexcept

@@ -22,6 +22,10 @@ float plateChamfer (int logicalWidth) noexcept;
 // the enclosing KelvoEditor while its window is being resized live.
 float plateRenderScale (const juce::Graphics& g, const juce::Component& component);
 
+// The component's origin in its root component, in the component's own units (a scaled parent's
+// factor divided out), so that (position + origin) x pixel scale is its device position.
+juce::Point<float> originInRoot (const juce::Component& component);
+
 // Renders a plate of logical size w x h at s device pixels per logical pixel. The image carries
 // a 32-logical-pixel margin on every side for the shadows. The highlight centre is logical.
 juce::Image renderFaceplate (int w, int h, float scale, Finish finish, int variant,
