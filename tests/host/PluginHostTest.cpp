@@ -365,22 +365,22 @@ TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
         plugin->processBlock (block, midi);
     }
 
-    // The counter sees every thread: let the plug-in's message thread finish what setting up
-    // handed it (JUCE's LV2 host restores the state when it prepares) before counting.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     std::size_t allocations = 0;
 
+    // What runs on the audio thread is counted: the plug-in and its format wrapper as well as
+    // JUCE's hosting side. The process's other threads (the host's and the plug-in's message
+    // threads and timers) may allocate while it plays, as in any DAW.
     for (int i = 0; i < 64; ++i)
     {
         fillWithNoise (block, i);
-        kelvo::test::ScopedAllocationCount count;
+        kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
         plugin->processBlock (block, midi);
         allocations += count.allocations();
     }
 
-    // Counted in the whole host process: the plug-in and its format wrapper (whose per-block
-    // copy of the VST3 bus mapping the build patches out) as well as JUCE's hosting side.
+    // The VST3 wrapper's per-block copy of its bus mapping is patched out by the build.
     // Run with PLOOM_ALLOC_TRACE=1 to see each allocation's stack.
     EXPECT_EQ (allocations, 0u) << "heap allocations in 64 blocks";
     plugin->releaseResources();

@@ -61,6 +61,32 @@ TEST (AllocationCounter, CountsAllocationsOfOtherThreads)
     worker.join();
 }
 
+TEST (AllocationCounter, ThisThreadOnlyIgnoresOtherThreads)
+{
+    std::atomic<bool> go { false }, done { false };
+    std::thread worker ([&]
+    {
+        while (! go.load())
+            std::this_thread::yield();
+        auto* p = new int (3);
+        escape (p);
+        delete p;
+        done = true;
+    });
+
+    kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
+    go = true;
+    while (! done.load())
+        std::this_thread::yield();
+    EXPECT_EQ (count.allocations(), 0u);
+
+    auto* mine = new int (4);
+    escape (mine);
+    delete mine;
+    EXPECT_EQ (count.allocations(), 1u);
+    worker.join();
+}
+
 TEST (AllocationCounter, SeesNothingWhereNothingIsAllocated)
 {
     auto p = std::make_unique<float[]> (256);

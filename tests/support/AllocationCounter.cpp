@@ -25,6 +25,10 @@ namespace
 
     thread_local bool tracing = false;
 
+    // Scopes of this thread that count only its own allocations, and their count.
+    thread_local int activeHere = 0;
+    thread_local std::size_t countHere = 0;
+
     // With PLOOM_ALLOC_TRACE set, the stack of every counted allocation goes to stderr, to find
     // out who allocates.
     void trace()
@@ -44,11 +48,17 @@ namespace
 
     inline void note()
     {
+        const auto counted = activeHere > 0;
+
+        if (counted)
+            ++countHere;
+
         if (active.load (std::memory_order_relaxed) > 0)
-        {
             count.fetch_add (1, std::memory_order_relaxed);
-            trace();
-        }
+        else if (! counted)
+            return;
+
+        trace();
     }
 } // namespace
 
@@ -126,20 +136,31 @@ void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
 namespace kelvo::test
 {
 
-ScopedAllocationCount::ScopedAllocationCount()
+ScopedAllocationCount::ScopedAllocationCount (Threads t) : threads (t)
 {
-    start = count.load();
-    active.fetch_add (1);
+    if (threads == Threads::thisOne)
+    {
+        start = countHere;
+        ++activeHere;
+    }
+    else
+    {
+        start = count.load();
+        active.fetch_add (1);
+    }
 }
 
 ScopedAllocationCount::~ScopedAllocationCount()
 {
-    active.fetch_sub (1);
+    if (threads == Threads::thisOne)
+        --activeHere;
+    else
+        active.fetch_sub (1);
 }
 
 std::size_t ScopedAllocationCount::allocations() const
 {
-    return count.load() - start;
+    return (threads == Threads::thisOne ? countHere : count.load()) - start;
 }
 
 } // namespace kelvo::test

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/MessagePump.h"
 
 #include "kelvo/dsp/LevelMeterSource.h"
 #include "kelvo/ui/Knob.h"
@@ -309,9 +310,11 @@ namespace
         {
             g.fillAll (juce::Colours::black);
             areas.add (g.getClipBounds());
+            ++paints;
         }
 
         juce::RectangleList<int> areas;
+        int paints = 0;
     };
 } // namespace
 
@@ -319,7 +322,14 @@ TEST_F (UiOutputStrip, RefreshRepaintsOnlyTheMeterAndReadoutAndOnlyOnChange)
 {
     KELVO_REQUIRE_DISPLAY();
     PaintRecorder window (strip);
-    pumpMessages (300);
+
+    // The window's first paint, then quiet: a slow (sanitized) build may still be drawing it.
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! window.areas.isEmpty(); }, 5000));
+    for (auto seen = -1; seen != window.paints;)
+    {
+        seen = window.paints;
+        pumpMessages (200);
+    }
 
     // Silence on a quiet meter changes nothing shown: no paint at all.
     window.areas.clear();
