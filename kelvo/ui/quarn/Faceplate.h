@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kelvo/ui/quarn/FaceplateCache.h"
+#include "kelvo/ui/quarn/Finish.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace kelvo::quarn
+{
+
+// Raised metal faceplates behind the quarn widgets: a chamfered plate with drop shadows, corner
+// facets, an inset textured panel, sheens, a glint and four screws. Plate constants are in
+// design units (logical / 0.8).
+
+// The closed outline of a rectangle whose four corners are cut straight by c.
+juce::Path chamferedRect (float x, float y, float w, float h, float c);
+
+// The chamfer a plate of the given logical width gets, in design units: 12 below 120 px, else 18.
+float plateChamfer (int logicalWidth) noexcept;
+
+// The scale a plate is rendered at: the context's pixel scale clamped to 2 ... 4, frozen through
+// the enclosing KelvoEditor while its window is being resized live.
+float plateRenderScale (const juce::Graphics& g, const juce::Component& component);
+
+// Renders a plate of logical size w x h at s device pixels per logical pixel. The image carries
+// a 32-logical-pixel margin on every side for the shadows. The highlight centre is logical.
+juce::Image renderFaceplate (int w, int h, float scale, Finish finish, int variant,
+                             juce::Point<float> highlightCentre, float chamfer);
+
+// One hex-socket screw centred on a point in design units; the index (0 to 3) turns its socket.
+void drawScrew (juce::Graphics& g, juce::Point<float> centre, int index, const FinishColours& colours);
+
+// Draws the plate for `bounds` (logical, in the component) from the cache, rendering it first
+// when needed, with its corner on a whole device pixel.
+void drawFaceplate (FaceplateCache& cache, juce::Graphics& g, const juce::Component& component,
+                    juce::Rectangle<int> bounds, Finish finish, int variant);
+
+} // namespace kelvo::quarn
