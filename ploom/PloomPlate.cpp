@@ -31,7 +31,7 @@ namespace
 
     bool isOn (const juce::AudioParameterBool* p)
     {
-        return p != nullptr && p->getValue() >= 0.5f;
+        return p != nullptr && p->get(); // on from 0.5
     }
 
     // Round to nearest, ties to even, as the layout's numbers assume.

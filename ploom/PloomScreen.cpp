@@ -182,7 +182,9 @@ void PloomScreen::tick (double now)
 
     if (measured)
     {
-        const auto offset = juce::jlimit (0, 84, 6 * (int) std::ceil ((-12.0f - referenceDb) / 6.0f));
+        // From the reference as the hit left it: the fall since then (a few hundredths of a dB
+        // in one refresh) must not push a -30 dB peak off the -12 dB line into the next step.
+        const auto offset = juce::jlimit (0, 84, 6 * (int) std::ceil ((-12.0f - measuredReferenceDb) / 6.0f - 1.0e-3f));
 
         // Small moves are left alone, so the labels do not flicker between neighbouring hits.
         if (std::abs (offset - rangeOffset) > 6 || (offset == 0 && rangeOffset != 0))
@@ -280,6 +282,7 @@ void PloomScreen::handleFrame (const SweepFrame& f, int& lowest, int& highest, b
         {
             const auto reference = referenceDb;
             referenceDb = juce::jmax (reference, triggerPeak);
+            measuredReferenceDb = referenceDb;
             measured = true;
             triggerCount = -1;
 

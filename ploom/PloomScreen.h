@@ -103,6 +103,7 @@ private:
     int triggerCount = -1;
     float triggerPeak = -120.0f;
     float referenceDb = -60.0f;
+    float measuredReferenceDb = -60.0f; // the reference right after the latest measured hit
     int rangeOffset = 0;
     int writePosition = numColumns;
     int idleFrames = 0;

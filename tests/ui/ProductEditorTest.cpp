@@ -104,9 +104,9 @@ TEST_F (ProductEditor, PlateTakesTheMouseOnlyOnItsPanel)
 
     // Above the panel the screen gets the mouse, though the plate covers it.
     EXPECT_EQ (content.getComponentAt (300, 52 + 100), &screen());
-    EXPECT_EQ (content.getComponentAt (30, 52 + 300), &plate()) << "the panel's own surface";
+    EXPECT_EQ (content.getComponentAt (30, 52 + 320), &plate()) << "the panel's own surface";
     EXPECT_EQ (content.getComponentAt (39 + 45, 52 + 326 + 60), &plate().getAttackKnob());
-    EXPECT_EQ (content.getComponentAt (10, 52 + 300), &screen()) << "left of the panel";
+    EXPECT_EQ (content.getComponentAt (10, 52 + 320), &screen()) << "left of the panel";
 }
 
 TEST_F (ProductEditor, HoveringAboveThePanelShowsTheScreensReadout)
@@ -114,7 +114,7 @@ TEST_F (ProductEditor, HoveringAboveThePanelShowsTheScreensReadout)
     KELVO_REQUIRE_DISPLAY();
     HostWindow host (*editor);
 
-    moveMouse (*editor, { 22.0f + 44.0f + 1.0f, 52.0f + 10.0f + 150.0f });
+    moveMouse (*editor, { 22.0f + 44.0f, 52.0f + 10.0f + 150.0f }); // the first column
     EXPECT_TRUE (pumpUntil ([this] { return screen().getReadoutText().startsWith ("0 MS"); }));
 
     moveMouse (*editor, { 300.0f, 52.0f + 308.0f + 70.0f }); // over the panel
@@ -179,9 +179,11 @@ TEST_F (ProductEditor, NothingRepaintsWhileNothingChanges)
     HostWindow host (*editor);
 
     // The hint fades in on opening (silence, Attack and Sustain at zero); then all is still.
-    pumpUntil ([this] { return screen().getEmptyAlpha() >= 1.0f; }, 5000);
+    const auto opened = host.frames;
+    EXPECT_TRUE (pumpUntil ([this] { return screen().getEmptyAlpha() >= 1.0f; }, 5000));
     pumpMessages (300);
     const auto frames = host.frames;
+    EXPECT_GT (frames, opened) << "the fade was drawn";
     pumpMessages (1000);
     EXPECT_EQ (host.frames, frames);
 }

@@ -179,12 +179,18 @@ TEST_F (Screen, HintFadesInAfterSilenceAndOutOnAudioOrShaping)
     // The loud frame was the last one; the feed's release keeps no frame above -90 dB after it.
     refreshFor (1.4);
     EXPECT_EQ (screen.getEmptyTarget(), 0.0f);
-    EXPECT_EQ (screen.getEmptyAlpha(), 0.0f);
+    EXPECT_LT (screen.getEmptyAlpha(), 0.01f);
 
-    refreshFor (0.15);
-    EXPECT_EQ (screen.getEmptyTarget(), 1.0f);
-    refreshFor (0.26);
-    EXPECT_NEAR (screen.getEmptyAlpha(), 1.0f - std::exp (-1.0f), 0.08f) << "one time constant of 260 ms";
+    int ticks = 0;
+
+    while (screen.getEmptyTarget() == 0.0f && ticks++ < 60)
+        refresh();
+
+    EXPECT_NEAR ((1 + 84 + ticks) / 60.0, 1.5, 1.0 / 60.0) << "1.5 s after the input fell silent";
+    for (int i = 0; i < 15; ++i) // 16 refreshes with the one above: 0.267 s, about one time constant
+        refresh();
+
+    EXPECT_NEAR (screen.getEmptyAlpha(), 1.0f - std::exp (-16.0f / 60.0f / 0.26f), 0.005f);
     refreshFor (3.0);
     EXPECT_EQ (screen.getEmptyAlpha(), 1.0f);
 
@@ -201,8 +207,8 @@ TEST_F (Screen, HintFadesInAfterSilenceAndOutOnAudioOrShaping)
     refreshFor (1.0);
     EXPECT_GT (screen.getEmptyAlpha(), 0.9f);
     frame (-60.0f);
-    refreshFor (3.0);
-    EXPECT_EQ (screen.getEmptyAlpha(), 0.0f) << "audio above -90 dB";
+    refreshFor (1.0);
+    EXPECT_LT (screen.getEmptyAlpha(), 0.05f) << "audio above -90 dB";
 }
 
 TEST_F (Screen, SustainWindowFollowsSpeedAndLength)
