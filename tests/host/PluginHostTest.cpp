@@ -545,12 +545,19 @@ TEST (LoadedVst3Editor, DawOpensResizesPlaysThroughAndClosesTheEditor)
         EXPECT_EQ (window.editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (820, 560));
         runMessages (200);
 
-        // The user drags the host's window to a size of its own: the plug-in takes it while the
-        // drag lasts, then asks for its own aspect along the dimension that changed more.
+        // The user drags the host's window to a size of its own; once settled the editor keeps
+        // its design's aspect (JUCE's VST3 hosting asks the plug-in's constraint at once).
         window.editor->setSize (1000, 600);
-        EXPECT_TRUE (runMessagesUntil ([&] { return window.editor->getHeight() == 683; }, 4000))
-            << window.editor->getWidth() << " x " << window.editor->getHeight();
-        EXPECT_EQ (window.editor->getWidth(), 1000);
+        const auto keepsAspect = [&]
+        {
+            const auto w = (double) window.editor->getWidth(), h = (double) window.editor->getHeight();
+            return h > 0.0 && std::abs ((w / h) / (820.0 / 560.0) - 1.0) < 0.004;
+        };
+
+        EXPECT_TRUE (runMessagesUntil (keepsAspect, 4000)) << window.editor->getWidth() << " x " << window.editor->getHeight();
+        runMessages (500);
+        EXPECT_TRUE (keepsAspect()) << window.editor->getWidth() << " x " << window.editor->getHeight();
+        EXPECT_GT (window.editor->getWidth(), 820) << "it grew with the host's window";
         EXPECT_EQ (window.getBounds().withZeroOrigin(), window.editor->getBounds().withZeroOrigin());
 
         // Audio while the editor is open: its screen and meter drain what the audio publishes.
@@ -595,7 +602,10 @@ TEST (LoadedVst3Editor, DawOpensAndClosesTheEditorAgainAndAgain)
 
     runMessages (100);
 
-    // An editor left behind would hold well over 100 kB (the screen alone keeps its queue copy).
+    // An editor left behind would hold well over 100 kB (the screen alone keeps its queue copy),
+    // so 100 of them would show as megabytes; caches and the allocator's own keeping stay in
+    // the hundreds of kilobytes. Under the sanitizers LeakSanitizer and JUCE's leak detector
+    // check the same run object by object.
     EXPECT_LT ((double) heapInUse() - (double) before, 2.0e6) << "bytes still held after 100 editors were closed";
     plugin->releaseResources();
 }
