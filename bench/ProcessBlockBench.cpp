@@ -2,6 +2,11 @@
 // one minute of drum audio per iteration. "realtime" is seconds of audio processed per
 // second of CPU time on one core; "per_frame" is the CPU time per stereo sample frame.
 //
+// The small-block cases (1, 16 and 64 samples, prepared for 512 as a host that splits its
+// blocks at automation points would) process the first ten seconds per iteration and add
+// "per_call", the CPU time of one processBlock call. The fixed cost of a call is the
+// 1-sample per_call less the 512-sample per_frame.
+//
 //   ploom_bench --benchmark_min_time=2
 
 #include "DemoLoop.h"
@@ -32,11 +37,14 @@ const Settings shaping { { "attack", 50.0f }, { "sustain", -30.0f } };
 const Settings softClip { { "attack", 50.0f }, { "sustain", -30.0f }, { "clip", 1.0f } };
 const Settings clipGuard { { "attack", 50.0f }, { "sustain", -30.0f }, { "clipGuard", 1.0f } };
 
-void setCounters (benchmark::State& state)
+void setCounters (benchmark::State& state, int framesPerIteration = drumLoop().getNumSamples(), int hostBlock = 0)
 {
-    const auto frames = (double) drumLoop().getNumSamples() * (double) state.iterations();
+    const auto frames = (double) framesPerIteration * (double) state.iterations();
     state.counters["realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
     state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+    if (hostBlock > 0)
+        state.counters["per_call"] = benchmark::Counter (frames / hostBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The host's view: a buffer of 512 samples filled from the loop and handed to processBlock.
@@ -68,6 +76,38 @@ void processBlock (benchmark::State& state, const Settings& settings)
     }
 
     setCounters (state);
+}
+
+// A host that calls with hostBlock samples at a time (prepared for 512).
+void smallBlocks (benchmark::State& state, int hostBlock)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ploom::PloomProcessor processor;
+
+    for (const auto& [id, value] : shaping)
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameterTree().getParameter (id)))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto& loop = drumLoop();
+    const auto frames = (int) (10.0 * sampleRate) / hostBlock * hostBlock;
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < frames; start += hostBlock)
+        {
+            buffer.copyFrom (0, 0, loop, 0, start, hostBlock);
+            buffer.copyFrom (1, 0, loop, 1, start, hostBlock);
+            processor.processBlock (buffer, midi);
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+    }
+
+    setCounters (state, frames, hostBlock);
 }
 
 // The engine alone, without the framework around it, for profiling.
@@ -106,6 +146,9 @@ BENCHMARK_CAPTURE (processBlock, defaults, Settings {})->Unit (benchmark::kMilli
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30, shaping)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30_softClip, softClip)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30_clipGuard, clipGuard)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block1, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block16, 16)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block64, 64)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_softClip, true)->Unit (benchmark::kMillisecond);
 

@@ -5,29 +5,50 @@
 namespace ploom
 {
 
-juce::AudioProcessorValueTreeState::ParameterLayout PloomProcessor::createLayout()
+namespace
+{
+    // Keeps a typed pointer to the parameter before the layout takes it over.
+    template <typename Parameter>
+    std::unique_ptr<Parameter> kept (std::unique_ptr<Parameter> parameter, Parameter*& pointer)
+    {
+        pointer = parameter.get();
+        return parameter;
+    }
+
+    std::unique_ptr<juce::AudioParameterBool> onOff (const ParameterTable::Switch& spec)
+    {
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, 1 }, spec.name, spec.defaultValue);
+    }
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout PloomProcessor::createLayout (PloomParameters* typed)
 {
     namespace kp = kelvo::params;
+    namespace t = ParameterTable;
+
+    PloomParameters ignored;
+    auto& p = typed != nullptr ? *typed : ignored;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (kp::percent ("attack", "Attack", -100.0f, 100.0f, 0.0f));
-    layout.add (kp::percent ("sustain", "Sustain", -100.0f, 100.0f, 0.0f));
-    layout.add (kp::timeMs ("speed", "Speed", 2.0f, 60.0f, 15.0f));
-    layout.add (kp::timeMs ("length", "Length", 40.0f, 1500.0f, 250.0f));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "clip", 1 }, "Soft Clip", false));
-    layout.add (kp::percent ("mix", "Mix", 0.0f, 100.0f, 100.0f));
-    layout.add (kp::decibels ("output", "Output", -24.0f, 24.0f, 0.0f, 0.0f));
+    layout.add (kept (kp::percent (t::attack.id, t::attack.name, t::attack.minimum, t::attack.maximum, t::attack.defaultValue), p.attack));
+    layout.add (kept (kp::percent (t::sustain.id, t::sustain.name, t::sustain.minimum, t::sustain.maximum, t::sustain.defaultValue), p.sustain));
+    layout.add (kept (kp::timeMs (t::speed.id, t::speed.name, t::speed.minimum, t::speed.maximum, t::speed.defaultValue), p.speed));
+    layout.add (kept (kp::timeMs (t::length.id, t::length.name, t::length.minimum, t::length.maximum, t::length.defaultValue), p.length));
+    layout.add (kept (onOff (t::clip), p.clip));
+    layout.add (kept (kp::percent (t::mix.id, t::mix.name, t::mix.minimum, t::mix.maximum, t::mix.defaultValue), p.mix));
+    layout.add (kept (kp::decibels (t::output.id, t::output.name, t::output.minimum, t::output.maximum, t::output.defaultValue, 0.0f), p.output));
 
     // Lookahead changes the latency, so hosts must not automate it.
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { "lookahead", 1 }, "Lookahead", juce::NormalisableRange<float> (0.0f, 5.0f), 0.0f,
+    layout.add (kept (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { t::lookahead.id, 1 }, t::lookahead.name,
+        juce::NormalisableRange<float> (t::lookahead.minimum, t::lookahead.maximum), t::lookahead.defaultValue,
         juce::AudioParameterFloatAttributes()
             .withAutomatable (false)
             .withStringFromValueFunction ([] (float v, int) { return kp::timeText (v); })
-            .withValueFromStringFunction (kp::timeFromText)));
+            .withValueFromStringFunction (kp::timeFromText)), p.lookahead));
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "clipGuard", 1 }, "Clip Guard", false));
+    layout.add (kept (onOff (t::clipGuard), p.clipGuard));
 
     return layout;
 }

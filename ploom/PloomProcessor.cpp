@@ -6,29 +6,16 @@
 namespace ploom
 {
 
-PloomProcessor::PloomProcessor()
-    : kelvo::KelvoProcessor (createLayout(), "Ploom", createFactoryPresets())
+PloomProcessor::PloomProcessor() : PloomProcessor (PloomParameters {}) {}
+
+// The base is built first, from the layout, which fills typed; params copies it afterwards.
+PloomProcessor::PloomProcessor (PloomParameters&& typed)
+    : kelvo::KelvoProcessor (createLayout (&typed), kelvo::productOfThisBuild(), createFactoryPresets()),
+      params (typed)
 {
-    attack = parameter<juce::AudioParameterFloat> ("attack");
-    sustain = parameter<juce::AudioParameterFloat> ("sustain");
-    speed = parameter<juce::AudioParameterFloat> ("speed");
-    length = parameter<juce::AudioParameterFloat> ("length");
-    mix = parameter<juce::AudioParameterFloat> ("mix");
-    output = parameter<juce::AudioParameterFloat> ("output");
-    lookahead = parameter<juce::AudioParameterFloat> ("lookahead");
-    clip = parameter<juce::AudioParameterBool> ("clip");
-    clipGuard = parameter<juce::AudioParameterBool> ("clipGuard");
 }
 
 PloomProcessor::~PloomProcessor() = default;
-
-template <typename ParameterType>
-ParameterType* PloomProcessor::parameter (const char* id)
-{
-    auto* p = dynamic_cast<ParameterType*> (getParameterTree().getParameter (id));
-    jassert (p != nullptr);
-    return p;
-}
 
 juce::AudioProcessorEditor* PloomProcessor::createEditor()
 {
@@ -40,15 +27,15 @@ juce::AudioProcessorEditor* PloomProcessor::createEditor()
 ShaperSettings PloomProcessor::readSettings() const noexcept
 {
     ShaperSettings s;
-    s.attack = attack->get();
-    s.sustain = sustain->get();
-    s.speedMs = speed->get();
-    s.lengthMs = length->get();
-    s.mix = mix->get();
-    s.outputDb = output->get();
-    s.lookaheadMs = lookahead->get();
-    s.softClip = clip->get();
-    s.clipGuard = clipGuard->get();
+    s.attack = params.attack->get();
+    s.sustain = params.sustain->get();
+    s.speedMs = params.speed->get();
+    s.lengthMs = params.length->get();
+    s.mix = params.mix->get();
+    s.outputDb = params.output->get();
+    s.lookaheadMs = params.lookahead->get();
+    s.softClip = params.clip->get();
+    s.clipGuard = params.clipGuard->get();
     return s;
 }
 
@@ -81,7 +68,7 @@ void PloomProcessor::resetDsp()
 
 int PloomProcessor::getDspLatency() const
 {
-    return engine.getLatencyFor (lookahead->get());
+    return engine.getLatencyFor (params.lookahead->get());
 }
 
 } // namespace ploom

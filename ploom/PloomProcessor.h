@@ -2,6 +2,7 @@
 
 #include "kelvo/processor/KelvoProcessor.h"
 #include "ploom/HitDisplayFeed.h"
+#include "ploom/PloomParameters.h"
 #include "ploom/ShaperSettings.h"
 #include "ploom/TransientEngine.h"
 
@@ -15,7 +16,8 @@ public:
     PloomProcessor();
     ~PloomProcessor() override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    // The layout of the parameter table; typed pointers to the parameters go to typed.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout (PloomParameters* typed = nullptr);
     static std::vector<kelvo::FactoryPreset> createFactoryPresets();
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -30,18 +32,10 @@ protected:
     int getDspLatency() const override;
 
 private:
-    template <typename ParameterType>
-    ParameterType* parameter (const char* id);
+    // Fills typed while the base is constructed from the layout.
+    explicit PloomProcessor (PloomParameters&& typed);
 
-    juce::AudioParameterFloat* attack = nullptr;
-    juce::AudioParameterFloat* sustain = nullptr;
-    juce::AudioParameterFloat* speed = nullptr;
-    juce::AudioParameterFloat* length = nullptr;
-    juce::AudioParameterFloat* mix = nullptr;
-    juce::AudioParameterFloat* output = nullptr;
-    juce::AudioParameterFloat* lookahead = nullptr;
-    juce::AudioParameterBool* clip = nullptr;
-    juce::AudioParameterBool* clipGuard = nullptr;
+    const PloomParameters params;
 
     // Plain parameter values for the engine, one atomic load each.
     ShaperSettings readSettings() const noexcept;

@@ -1,6 +1,5 @@
 #include "ploom/ShaperSettings.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace ploom
@@ -8,23 +7,24 @@ namespace ploom
 
 namespace
 {
-float limited (float value, float low, float high, float fallback) noexcept
+float limited (float value, const ParameterTable::Range& range) noexcept
 {
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
+    return std::isfinite (value) ? range.limit (value) : range.defaultValue;
 }
 } // namespace
 
 ShaperSettings ShaperSettings::sanitised() const noexcept
 {
-    const ShaperSettings defaults;
+    namespace t = ParameterTable;
+
     auto s = *this;
-    s.attack = limited (attack, -100.0f, 100.0f, defaults.attack);
-    s.sustain = limited (sustain, -100.0f, 100.0f, defaults.sustain);
-    s.speedMs = limited (speedMs, 2.0f, 60.0f, defaults.speedMs);
-    s.lengthMs = limited (lengthMs, 40.0f, 1500.0f, defaults.lengthMs);
-    s.mix = limited (mix, 0.0f, 100.0f, defaults.mix);
-    s.outputDb = limited (outputDb, -24.0f, 24.0f, defaults.outputDb);
-    s.lookaheadMs = limited (lookaheadMs, 0.0f, 5.0f, defaults.lookaheadMs);
+    s.attack = limited (attack, t::attack);
+    s.sustain = limited (sustain, t::sustain);
+    s.speedMs = limited (speedMs, t::speed);
+    s.lengthMs = limited (lengthMs, t::length);
+    s.mix = limited (mix, t::mix);
+    s.outputDb = limited (outputDb, t::output);
+    s.lookaheadMs = limited (lookaheadMs, t::lookahead);
     return s;
 }
 

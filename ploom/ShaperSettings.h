@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ploom/ParameterTable.h"
+
 namespace ploom
 {
 
@@ -8,15 +10,15 @@ namespace ploom
 // directly.
 struct ShaperSettings
 {
-    float attack = 0.0f;       // percent, -100..100
-    float sustain = 0.0f;      // percent, -100..100
-    float speedMs = 15.0f;     // 2..60
-    float lengthMs = 250.0f;   // 40..1500
-    float mix = 100.0f;        // percent, 0..100
-    float outputDb = 0.0f;     // -24..24
-    float lookaheadMs = 0.0f;  // 0..5
-    bool softClip = false;
-    bool clipGuard = false;
+    float attack = ParameterTable::attack.defaultValue;       // percent
+    float sustain = ParameterTable::sustain.defaultValue;     // percent
+    float speedMs = ParameterTable::speed.defaultValue;
+    float lengthMs = ParameterTable::length.defaultValue;
+    float mix = ParameterTable::mix.defaultValue;             // percent
+    float outputDb = ParameterTable::output.defaultValue;
+    float lookaheadMs = ParameterTable::lookahead.defaultValue;
+    bool softClip = ParameterTable::clip.defaultValue;
+    bool clipGuard = ParameterTable::clipGuard.defaultValue;
 
     // Every value inside its parameter's range; a value that is not finite takes the
     // parameter's default, so no host value can put NaN or infinity into the audio.

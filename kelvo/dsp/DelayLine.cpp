@@ -94,7 +94,11 @@ void DelayLine::processBlock (float* const* channels, int numChannelsToUse, int 
     {
         holdsOnlyZeros = false;
 
-        if (count + delay <= ringLength)
+        // A few samples (hosts that split blocks at automation points) go sample by sample:
+        // four library copies per channel cost more than the samples themselves.
+        constexpr int smallBlock = 32;
+
+        if (count >= smallBlock && count + delay <= ringLength)
         {
             // The whole rest fits the ring together with the delay, so writing it first
             // overwrites nothing that is still to be read: two block copies per channel.

@@ -18,10 +18,46 @@ void LevelMeterSource::addBlock (const float* const* channelData, int numChannel
         const auto* x = channelData[c];
         float blockPeak = 0.0f, blockSum = 0.0f;
 
-        for (int i = 0; i < numSamples; ++i)
+        // Eight running sums and peaks side by side, so that the compiler can vectorise the
+        // loop (one running sum would chain every addition to the one before). A few samples
+        // (hosts that split blocks) are not worth the set-up.
+        constexpr int lanes = 8;
+
+        if (numSamples < 4 * lanes)
         {
-            blockPeak = std::max (blockPeak, std::abs (x[i]));
-            blockSum += x[i] * x[i];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                blockPeak = std::max (blockPeak, std::abs (x[i]));
+                blockSum += x[i] * x[i];
+            }
+        }
+        else
+        {
+            float peaks[lanes] {}, sums[lanes] {};
+            int i = 0;
+
+            for (; i + lanes <= numSamples; i += lanes)
+            {
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const auto v = x[i + k];
+                    const auto magnitude = std::abs (v);
+                    peaks[k] = peaks[k] < magnitude ? magnitude : peaks[k];
+                    sums[k] += v * v;
+                }
+            }
+
+            for (int k = 0; i < numSamples; ++i, ++k)
+            {
+                peaks[k] = std::max (peaks[k], std::abs (x[i]));
+                sums[k] += x[i] * x[i];
+            }
+
+            for (int k = 0; k < lanes; ++k)
+            {
+                blockPeak = std::max (blockPeak, peaks[k]);
+                blockSum += sums[k];
+            }
         }
 
         // The stored peak only ever rises between takes.

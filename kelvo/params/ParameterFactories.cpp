@@ -1,6 +1,6 @@
 #include "ParameterFactories.h"
 
-#include "kelvo/processor/PlainValue.h"
+#include "kelvo/params/PlainValue.h"
 
 #include <cmath>
 #include <limits>

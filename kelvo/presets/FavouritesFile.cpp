@@ -1,6 +1,6 @@
 #include "kelvo/presets/FavouritesFile.h"
 
-#include "kelvo/processor/Utf8Text.h"
+#include "kelvo/presets/Utf8Text.h"
 
 namespace kelvo
 {

@@ -1,8 +1,7 @@
 #include "kelvo/presets/PresetFile.h"
 
-#include "kelvo/processor/PluginIdentity.h"
-#include "kelvo/processor/SafeXml.h"
-#include "kelvo/processor/Utf8Text.h"
+#include "kelvo/presets/SafeXml.h"
+#include "kelvo/presets/Utf8Text.h"
 
 namespace kelvo
 {
@@ -25,16 +24,16 @@ juce::String PresetFile::readDescription (const juce::File& file)
 }
 
 bool PresetFile::write (const juce::File& file, const juce::ValueTree& settings,
-                        const juce::String& productName, const juce::String& description)
+                        const ProductInfo& product, const juce::String& description)
 {
     auto record = settings.createCopy();
-    record.setProperty ("plugin", productName, nullptr);
+    record.setProperty ("plugin", product.presetFolder, nullptr);
     record.setProperty ("formatVersion", 1, nullptr);
 
     if (description.isNotEmpty())
         record.setProperty ("description", description, nullptr);
 
-    record.setProperty ("savedBy", identity::versionText, nullptr);
+    record.setProperty ("savedBy", product.version, nullptr);
 
     if (auto xml = record.createXml())
         return xml->writeTo (file);
@@ -42,7 +41,7 @@ bool PresetFile::write (const juce::File& file, const juce::ValueTree& settings,
     return false;
 }
 
-juce::File PresetFile::fileIn (const juce::File& folder, const juce::String& name)
+juce::File PresetFile::fileIn (const juce::File& folder, const juce::String& name, const juce::String& extension)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
 }

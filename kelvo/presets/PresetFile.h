@@ -3,17 +3,17 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "kelvo/processor/ProductInfo.h"
+
 #include <memory>
 
 namespace kelvo
 {
 
-// Reading and writing ".kelvopreset" files: a settings record with a few root attributes,
-// as XML in JUCE's default text format.
+// Reading and writing preset files: a settings record with a few root attributes, as XML in
+// JUCE's default text format.
 struct PresetFile
 {
-    static constexpr const char* extension = ".kelvopreset";
-
     // Real presets are a few hundred bytes; anything far larger is not one of ours and is
     // treated like a file that does not parse rather than read into memory.
     static constexpr juce::int64 maximumSize = 1024 * 1024;
@@ -24,14 +24,15 @@ struct PresetFile
     // The "description" attribute of a readable preset, else empty.
     static juce::String readDescription (const juce::File&);
 
-    // Writes a settings record with "plugin", "formatVersion", "description" (when not empty)
-    // and "savedBy". The target is replaced only once the new file is complete.
+    // Writes a settings record with "plugin" (the product's preset folder name),
+    // "formatVersion", "description" (when not empty) and "savedBy" (the product's version).
+    // The target is replaced only once the new file is complete.
     static bool write (const juce::File&, const juce::ValueTree& settings,
-                       const juce::String& productName, const juce::String& description);
+                       const ProductInfo& product, const juce::String& description);
 
-    // The file "<name>.kelvopreset" directly inside folder. Built by hand because
+    // The file "<name><extension>" directly inside folder. Built by hand because
     // File::getChildFile reads a leading '~' as a home folder on some systems.
-    static juce::File fileIn (const juce::File& folder, const juce::String& name);
+    static juce::File fileIn (const juce::File& folder, const juce::String& name, const juce::String& extension);
 
     // A user-given name made fit for a file name: trimmed, without control characters, then
     // juce::File::createLegalFileName (which drops " # @ , ; : < > * ^ | ? \ / and cuts to 128

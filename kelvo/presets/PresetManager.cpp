@@ -3,9 +3,8 @@
 #include "kelvo/presets/DesktopTrash.h"
 #include "kelvo/presets/FavouritesFile.h"
 #include "kelvo/presets/PresetFile.h"
-#include "kelvo/processor/KelvoProcessor.h"
-#include "kelvo/processor/PlainValue.h"
-#include "kelvo/processor/PluginIdentity.h"
+#include "kelvo/params/PlainValue.h"
+#include "kelvo/params/SettingsRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,23 +19,20 @@ namespace
     const juce::String defaultName ("Default");
     const juce::String userCategory ("User");
 
-    // "id" -> "value" of a settings record, read exactly as applySettings reads it (the same
+    // "id" -> "value" of a settings record, read exactly as applying it reads it (the same
     // children, the same conversion), so that a loaded preset never reads as edited.
     void collectValues (const juce::XmlElement& xml, std::map<juce::String, double>& values)
     {
-        const auto record = juce::ValueTree::fromXml (xml);
-
-        for (const auto& child : record)
-            if (child.hasType ("PARAM") && child.hasProperty ("value"))
-                values[child.getProperty ("id").toString()] = PlainValue::read (child.getProperty ("value"));
+        for (const auto& [id, value] : SettingsRecord::readValues (juce::ValueTree::fromXml (xml)))
+            values[id] = value;
     }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
-                              const juce::String& name,
+                              const ProductInfo& productInfo,
                               std::vector<FactoryPreset> presets)
     : parameters (parameterTree),
-      productName (name),
+      product (productInfo),
       factoryPresets (std::move (presets))
 {
     rescan();
@@ -45,10 +41,10 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
     // A new instance starts from the user's Default preset; a host restore replaces it later.
     if (getDefaultPresetFile().existsAsFile())
     {
-        KelvoProcessor::resetToDefaults (parameters);
+        SettingsRecord::resetToDefaults (parameters);
 
         if (auto xml = PresetFile::read (getDefaultPresetFile()))
-            KelvoProcessor::applySettings (parameters, juce::ValueTree::fromXml (*xml));
+            SettingsRecord::apply (parameters, juce::ValueTree::fromXml (*xml));
 
         if (auto* um = parameters.undoManager)
             um->clearUndoHistory();
@@ -59,12 +55,12 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
 juce::File PresetManager::getProductFolder() const
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile (identity::vendor)
-        .getChildFile (productName);
+        .getChildFile (product.vendor)
+        .getChildFile (product.presetFolder);
 }
 
 juce::File PresetManager::getPresetsFolder() const      { return getProductFolder().getChildFile ("Presets"); }
-juce::File PresetManager::getDefaultPresetFile() const  { return getProductFolder().getChildFile ("Default.kelvopreset"); }
+juce::File PresetManager::getDefaultPresetFile() const  { return getProductFolder().getChildFile ("Default" + product.presetExtension); }
 juce::File PresetManager::getFavouritesFile() const     { return getProductFolder().getChildFile ("Favourites.txt"); }
 
 juce::String PresetManager::getCurrentName() const
@@ -109,7 +105,7 @@ void PresetManager::rescan()
 
     if (folder.isDirectory())
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + PresetFile::extension);
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*" + product.presetExtension);
 
         std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
         {
@@ -144,17 +140,10 @@ void PresetManager::applyFactoryValues (const FactoryPreset& preset)
     {
         auto* p = parameters.getParameter (id);
 
-        if (p == nullptr || id == "bypass")
+        if (p == nullptr || SettingsRecord::isBypass (*p))
             continue;
 
-        const auto normalised = p->convertTo0to1 (PlainValue::sanitise (*p, (double) value));
-
-        if (std::abs (normalised - p->getValue()) >= 1.0e-7f)
-        {
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (normalised);
-            p->endChangeGesture();
-        }
+        SettingsRecord::applyValue (*p, (double) value);
     }
 }
 
@@ -169,13 +158,13 @@ void PresetManager::loadPreset (int index)
 
     if (entry.isFactory)
     {
-        KelvoProcessor::resetToDefaults (parameters);
+        SettingsRecord::resetToDefaults (parameters);
         applyFactoryValues (factoryPresets[(size_t) entry.factoryIndex]);
     }
     else if (auto xml = PresetFile::read (entry.file))
     {
-        KelvoProcessor::resetToDefaults (parameters);
-        KelvoProcessor::applySettings (parameters, juce::ValueTree::fromXml (*xml));
+        SettingsRecord::resetToDefaults (parameters);
+        SettingsRecord::apply (parameters, juce::ValueTree::fromXml (*xml));
     }
 
     currentIndex = index;
@@ -186,10 +175,10 @@ void PresetManager::loadPreset (int index)
 void PresetManager::loadDefault()
 {
     beginTransaction ("Load default");
-    KelvoProcessor::resetToDefaults (parameters);
+    SettingsRecord::resetToDefaults (parameters);
 
     if (auto xml = PresetFile::read (getDefaultPresetFile()))
-        KelvoProcessor::applySettings (parameters, juce::ValueTree::fromXml (*xml));
+        SettingsRecord::apply (parameters, juce::ValueTree::fromXml (*xml));
 
     currentIndex = -1;
     setCurrentName (defaultName);
@@ -199,7 +188,7 @@ void PresetManager::loadDefault()
 void PresetManager::loadInit()
 {
     beginTransaction ("Load init");
-    KelvoProcessor::resetToDefaults (parameters);
+    SettingsRecord::resetToDefaults (parameters);
     currentIndex = -1;
     setCurrentName (initName);
     sendChangeMessage();
@@ -266,8 +255,8 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
     if (! folder.createDirectory())
         return false;
 
-    if (! PresetFile::write (PresetFile::fileIn (folder, legal), KelvoProcessor::captureSettings (parameters),
-                             productName, description))
+    if (! PresetFile::write (PresetFile::fileIn (folder, legal, product.presetExtension), SettingsRecord::capture (parameters),
+                             product, description))
         return false;
 
     setCurrentName (legal);
@@ -280,7 +269,7 @@ bool PresetManager::saveAsDefault()
     if (! getProductFolder().createDirectory())
         return false;
 
-    if (! PresetFile::write (getDefaultPresetFile(), KelvoProcessor::captureSettings (parameters), productName, {}))
+    if (! PresetFile::write (getDefaultPresetFile(), SettingsRecord::capture (parameters), product, {}))
         return false;
 
     invalidateReference();
@@ -309,7 +298,7 @@ bool PresetManager::renameUserPreset (int index, const juce::String& name)
     if (legal.isEmpty())
         return false;
 
-    const auto target = PresetFile::fileIn (entry.file.getParentDirectory(), legal);
+    const auto target = PresetFile::fileIn (entry.file.getParentDirectory(), legal, product.presetExtension);
 
     if (target.exists() || ! entry.file.moveFileTo (target))
         return false;
@@ -524,7 +513,7 @@ bool PresetManager::isEdited()
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
 
-        if (ranged == nullptr || ranged->paramID == "bypass")
+        if (ranged == nullptr || SettingsRecord::isBypass (*ranged))
             continue;
 
         const auto it = referenceValues.find (ranged->paramID);

@@ -3,6 +3,7 @@
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetEntry.h"
 #include "kelvo/presets/PresetRow.h"
+#include "kelvo/processor/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,13 +16,13 @@ namespace kelvo
 // The processor's single owner of presets: the factory table, the user preset files, the
 // Default preset, the favourites, the edited check and the browser's rows. Message thread only.
 //
-// Files live in "<Documents>/Vantrel Engineering/<product>/": "Presets/<name>.kelvopreset",
-// "Default.kelvopreset" and "Favourites.txt". Folders are created only when a file is written.
+// Files live in "<Documents>/<vendor>/<preset folder>/": "Presets/<name><extension>",
+// "Default<extension>" and "Favourites.txt". Folders are created only when a file is written.
 class PresetManager : public juce::ChangeBroadcaster
 {
 public:
     PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
-                   const juce::String& productName,
+                   const ProductInfo& product,
                    std::vector<FactoryPreset> factoryPresets);
 
     //==============================================================================
@@ -84,7 +85,7 @@ private:
     void invalidateReference();
 
     juce::AudioProcessorValueTreeState& parameters;
-    const juce::String productName;
+    const ProductInfo product;
     const std::vector<FactoryPreset> factoryPresets;
 
     std::vector<PresetEntry> entries;

@@ -1,7 +1,7 @@
 #include "kelvo/processor/ABCompare.h"
 
-#include "kelvo/processor/KelvoProcessor.h"
-#include "kelvo/processor/PlainValue.h"
+#include "kelvo/params/PlainValue.h"
+#include "kelvo/params/SettingsRecord.h"
 
 namespace kelvo
 {
@@ -23,7 +23,7 @@ void ABCompare::switchTo (int slot)
         if (slot == active)
             return;
 
-        slots[active] = KelvoProcessor::captureSettings (parameters);
+        slots[active] = SettingsRecord::capture (parameters);
 
         if (! slots[slot].isValid())
             slots[slot] = slots[active].createCopy();
@@ -34,7 +34,7 @@ void ABCompare::switchTo (int slot)
     if (auto* um = parameters.undoManager)
         um->beginNewTransaction ("A/B switch");
 
-    KelvoProcessor::applySettings (parameters, target);
+    SettingsRecord::apply (parameters, target);
 
     {
         const juce::ScopedLock sl (lock);
@@ -46,7 +46,7 @@ void ABCompare::switchTo (int slot)
 
 void ABCompare::copyToOther()
 {
-    auto live = KelvoProcessor::captureSettings (parameters);
+    auto live = SettingsRecord::capture (parameters);
 
     {
         const juce::ScopedLock sl (lock);

@@ -1,28 +1,45 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
-#include "kelvo/processor/PluginIdentity.h"
+#include <cstdint>
+#include <cstring>
+
 
 namespace kelvo
 {
 
 KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
-                                const juce::String& name,
+                                ProductInfo productInfo,
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, stateType, withBypass (std::move (layout))),
+      parameters (*this, &undoManager, productInfo.stateTag, withBypass (std::move (layout))),
       options (opts),
-      productName (name),
+      product (std::move (productInfo)),
       factoryPresets (std::move (presets)),
-      presetManager (parameters, productName, factoryPresets),
+      presetManager (parameters, product, factoryPresets),
       abCompare (parameters)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (SettingsRecord::bypassId));
     jassert (bypassParameter != nullptr);
 
     savedTree = parameters.state.createCopy();
     parameters.state.addListener (this);
     addListener (this);
+}
+
+KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                const juce::String& presetFolder,
+                                std::vector<FactoryPreset> presets,
+                                Options opts)
+    : KelvoProcessor (std::move (layout), withPresetFolder (presetFolder), std::move (presets), opts)
+{
+}
+
+ProductInfo KelvoProcessor::withPresetFolder (const juce::String& presetFolder)
+{
+    auto info = productOfThisBuild();
+    info.presetFolder = presetFolder;
+    return info;
 }
 
 KelvoProcessor::~KelvoProcessor()
@@ -47,14 +64,14 @@ juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
 juce::AudioProcessorValueTreeState::ParameterLayout
     KelvoProcessor::withBypass (juce::AudioProcessorValueTreeState::ParameterLayout layout)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { SettingsRecord::bypassId, 1 }, "Bypass", false));
     return layout;
 }
 
 //==============================================================================
 const juce::String KelvoProcessor::getName() const
 {
-    return identity::pluginName;
+    return product.name;
 }
 
 bool KelvoProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -89,32 +106,11 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     const auto maxBlock = juce::jmax (1, maximumBlockSize);
     const auto n = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
 
-    dryBuffer.setSize (n, maxBlock);
-    productDryBuffer.setSize (n, maxBlock);
-
     if (options.monoToStereo)
         sidechainScratch.setSize (2, maxBlock);
 
-    // A ring of 131072 holds the longest delay (65536) with room for a crossfade.
-    dryDelay.setSize (juce::jmax (1, n), maximumDelay);
-    dryDelay.reset();
-
-    crossfadeLength = juce::jmax (1, juce::roundToInt (0.01 * sampleRate));
-
-    bypassSmoother.reset ((int) std::floor (0.03 * sampleRate));
-    bypassSmoother.setCurrentAndTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
-    deltaSmoother.reset ((int) std::floor (0.02 * sampleRate));
-    deltaSmoother.setCurrentAndTargetValue (deltaOn.load() ? 1.0f : 0.0f);
-
-    loudnessMatcher.prepare (sampleRate);
-
+    outputStage.prepare (sampleRate, maxBlock, n, bypassParameter->get(), deltaOn.load());
     currentSampleRate = sampleRate;
-    declick.length = juce::jmax (1, (int) std::lround (0.007 * sampleRate));
-    declick.position = declick.length;
-    declick.pending = false;
-    declick.lastSamples[0] = declick.lastSamples[1] = 0.0f;
-    declick.lastBlockTime = 0;
-    nextTimelinePosition = -1;
 
     prepareDsp (sampleRate, maxBlock);
 
@@ -127,14 +123,8 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     resetDsp();
 
-    firstBlock = true;
     resetRequested = false;
-    startUp.muteCount = 0;
-    startUp.watch = false;
-    startUp.fadeCount = 0;
-    startUp.rampSkip = true;
-
-    dryDelay.setDelayNow (clampedLatency());
+    outputStage.reset();
 }
 
 void KelvoProcessor::releaseResources()
@@ -158,13 +148,43 @@ juce::AudioProcessorParameter* KelvoProcessor::getBypassParameter() const
 }
 
 //==============================================================================
+namespace
+{
+    constexpr float sanitiseLimit = 1000000.0f;
+
+    // Whether any sample needs sanitising: not finite, beyond the limit, subnormal or a negative
+    // zero (which becomes +0). A branch-free scan of the bits that the compiler vectorises, so
+    // that clean audio (nearly all of it) costs a fraction of a nanosecond per sample.
+    bool needsSanitising (const float* data, int numSamples) noexcept
+    {
+        constexpr std::uint32_t smallestNormal = 0x00800000u;
+        std::uint32_t limitBits;
+        std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
+
+        std::uint32_t found = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            const auto magnitude = bits & 0x7fffffffu;
+            found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
+        }
+
+        return found != 0;
+    }
+} // namespace
+
 void KelvoProcessor::sanitise (juce::AudioBuffer<float>& buffer)
 {
-    constexpr float limit = 1000000.0f;
+    constexpr float limit = sanitiseLimit;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
+
+        if (! needsSanitising (data, buffer.getNumSamples()))
+            continue;
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -184,10 +204,6 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto now = juce::Time::getMillisecondCounter();
-    const auto timelinePosition = readTimelinePosition();
-    startBlock (now, timelinePosition);
-
     const auto numSamples = buffer.getNumSamples();
 
     if (! buffer.hasBeenCleared())
@@ -195,7 +211,6 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             buffer.clear (ch, 0, numSamples);
 
     auto main = getBusBuffer (buffer, false, 0);
-    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
 
     juce::AudioBuffer<float> sidechainView;
     juce::AudioBuffer<float>* sidechain = nullptr;
@@ -223,63 +238,44 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
-    if (numSamples > dryBuffer.getNumSamples())
-    {
-        // Hosts should stay within the prepared block size; growing here is the fallback.
-        dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, true, false, true);
-        productDryBuffer.setSize (productDryBuffer.getNumChannels(), numSamples, true, false, true);
-    }
-
     sanitise (main);
 
     if (sidechain != nullptr)
         sanitise (*sidechain);
 
-    // Dry path: the unprocessed input, delayed by the product's latency.
-    if (startUp.rampSkip && bypassParameter->get())
-        if (const auto wish = getDspLatency(); wish >= 0)
-            dryDelay.setDelayNow (juce::jlimit (0, maximumDelay, wish));
+    OutputStage::Block block;
+    block.bypass = bypassParameter->get();
+    block.delta = deltaOn.load();
+    block.match = matchOn.load();
+    block.resetRequested = resetRequested.exchange (false);
+    block.offline = isNonRealtime();
+    block.nowMs = currentMilliseconds();
+    block.timelinePosition = readTimelinePosition();
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        dryBuffer.copyFrom (ch, 0, main, ch, 0, numSamples);
+    outputStage.process (main, sidechain, block, stageHooks);
 
-    dryDelay.processBlock (dryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-
-    const auto target = bypassParameter->get() ? 0.0f : 1.0f;
-
-    if (startUp.rampSkip)
-    {
-        startUp.rampSkip = false;
-        bypassSmoother.setCurrentAndTargetValue (target);
-    }
-    else
-    {
-        bypassSmoother.setTargetValue (target);
-    }
-
-    if (bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() != 0.0f)
-        processEffect (main, sidechain, numChannels, numSamples);
-    else
-        processFullyBypassed (main, numChannels, numSamples);
-
-    finishBlock (main, numChannels, numSamples, now, timelinePosition);
+    // While bypassed the stage follows the product's latency wish itself: the host must hear
+    // of it too, or the dry signal plays late.
+    if (const auto latency = outputStage.getLatency(); publishedLatency.exchange (latency) != latency)
+        latencyChanged.raise();
 
     outputMeter.addBlock (main);
+}
+
+juce::int64 KelvoProcessor::readTimelinePosition()
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition(); position.hasValue() && position->getIsPlaying())
+            if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+                return *samples;
+
+    return -1;
 }
 
 //==============================================================================
 void KelvoProcessor::setDspLatency (int samples)
 {
-    if (samples != latency)
-    {
-        latency = samples;
-        const auto delay = clampedLatency();
-
-        if (! preparing && dryPathAudible())
-            dryDelay.moveDelay (delay, crossfadeLength);
-        else
-            dryDelay.setDelayNow (delay);
-    }
+    outputStage.setLatency (samples, preparing, deltaOn.load());
 
     // Only published here: telling the host takes JUCE's listener lock and lets the wrapper
     // post messages, which the audio thread must not do. The message thread reports it (a
@@ -321,6 +317,37 @@ void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
 
     // A turn of a latency-changing control reaches the host before the audio thread catches up.
     reportLatency();
+}
+
+//==============================================================================
+void KelvoProcessor::setMatchOn (bool shouldBeOn)
+{
+    matchOn.exchange (shouldBeOn);
+    compareActive = false;
+}
+
+bool KelvoProcessor::toggleLoudnessCompare()
+{
+    const auto setBypass = [this] (float value)
+    {
+        bypassParameter->beginChangeGesture();
+        bypassParameter->setValueNotifyingHost (value);
+        bypassParameter->endChangeGesture();
+    };
+
+    if (! compareActive)
+    {
+        compareSavedMatch = matchOn.load();
+        compareActive = true;
+        matchOn.exchange (true);
+        setBypass (1.0f);
+        return true;
+    }
+
+    compareActive = false;
+    matchOn.exchange (compareSavedMatch);
+    setBypass (0.0f);
+    return false;
 }
 
 } // namespace kelvo

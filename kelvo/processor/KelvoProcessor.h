@@ -2,13 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "kelvo/dsp/DelayLine.h"
 #include "kelvo/dsp/LevelMeterSource.h"
-#include "kelvo/dsp/LoudnessMatcher.h"
+#include "kelvo/params/SettingsRecord.h"
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetManager.h"
 #include "kelvo/processor/ABCompare.h"
 #include "kelvo/processor/MessageThreadSignal.h"
+#include "kelvo/processor/OutputStage.h"
+#include "kelvo/processor/ProductInfo.h"
 
 #include <atomic>
 #include <set>
@@ -40,7 +41,14 @@ public:
     using Options = KelvoProcessorOptions;
 
     KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
-                    const juce::String& productName,
+                    ProductInfo product,
+                    std::vector<FactoryPreset> factoryPresets,
+                    Options options = {});
+
+    // This build's product description with another preset folder (test products keep their
+    // presets apart from the real one's).
+    KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                    const juce::String& presetFolder,
                     std::vector<FactoryPreset> factoryPresets,
                     Options options = {});
     ~KelvoProcessor() override;
@@ -73,22 +81,19 @@ public:
     void setDspLatency (int samples);
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     double getSampleRateValue() const noexcept { return currentSampleRate; }
-    bool isFirstBlock() const noexcept { return firstBlock; }
-    const juce::String& getProductName() const noexcept { return productName; }
+    bool isFirstBlock() const noexcept { return outputStage.isFirstBlock(); }
+    const ProductInfo& getProductInfo() const noexcept { return product; }
+    const juce::String& getProductName() const noexcept { return product.presetFolder; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     PresetManager& getPresetManager() noexcept { return presetManager; }
     ABCompare& getABCompare() noexcept { return abCompare; }
 
     // Settings records ("SNAPSHOT"): the parameters except "bypass", as A/B slots, user
-    // presets and the Default preset store them. The static forms serve the preset manager
-    // and the A/B store, which see only the parameter tree.
-    static juce::ValueTree captureSettings (juce::AudioProcessorValueTreeState&);
-    static void applySettings (juce::AudioProcessorValueTreeState&, const juce::ValueTree& record);
-    static void resetToDefaults (juce::AudioProcessorValueTreeState&);
-    juce::ValueTree captureSettings() { return captureSettings (parameters); }
-    void applySettings (const juce::ValueTree& record) { applySettings (parameters, record); }
-    void resetToDefaults() { resetToDefaults (parameters); }
+    // presets and the Default preset store them (SettingsRecord).
+    juce::ValueTree captureSettings() { return SettingsRecord::capture (parameters); }
+    void applySettings (const juce::ValueTree& record) { SettingsRecord::apply (parameters, record); }
+    void resetToDefaults() { SettingsRecord::resetToDefaults (parameters); }
 
     // The editor's scale, kept in the state so that it travels with the project.
     float getUiScale() const;
@@ -105,7 +110,7 @@ public:
     bool toggleLoudnessCompare();
 
     LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
-    float getMatchGainDb() const noexcept { return loudnessMatcher.getGainDb(); }
+    float getMatchGainDb() const noexcept { return outputStage.getMatchGainDb(); }
 
 protected:
     //==============================================================================
@@ -118,7 +123,9 @@ protected:
     virtual void upgradeState (juce::ValueTree& state, int fromVersion);
     virtual int getDspLatency() const { return -1; }
 
-    bool firstBlock = true;
+    // The millisecond clock the output stage uses to notice pauses and resets in a running
+    // stream. Tests that simulate time override it.
+    virtual juce::uint32 currentMilliseconds() const { return juce::Time::getMillisecondCounter(); }
 
 private:
     //==============================================================================
@@ -146,72 +153,43 @@ private:
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
     static void sanitise (juce::AudioBuffer<float>&);
-
-    // The output stage around the product (KelvoProcessorOutputStage.cpp).
-    void startBlock (juce::uint32 now, juce::int64 timelinePosition);
-    void restartRun();
     juce::int64 readTimelinePosition();
-    void processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int numChannels, int numSamples);
-    void processFullyBypassed (juce::AudioBuffer<float>& main, int numChannels, int numSamples);
-    void finishBlock (juce::AudioBuffer<float>& main, int numChannels, int numSamples, juce::uint32 now, juce::int64 timelinePosition);
-    int clampedLatency() const noexcept { return juce::jlimit (0, maximumDelay, latency); }
-    bool dryPathAudible() const noexcept;
 
-    static constexpr const char* stateType = "KELVO_STATE"; // root type of the live state tree
-    static constexpr int maximumDelay = 65536;
+    // The product's hooks as the output stage calls them.
+    struct StageHooks : OutputStage::Product
+    {
+        explicit StageHooks (KelvoProcessor& p) : owner (p) {}
+        void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* side) override { owner.processDsp (main, side); }
+        void resetDsp() override { owner.resetDsp(); }
+        bool renderDry (juce::AudioBuffer<float>& dry, int c, int n) override { return owner.renderDry (dry, c, n); }
+        void processBypassed (juce::AudioBuffer<float>& main) override { owner.processBypassed (main); }
+        int getDspLatency() const override { return owner.getDspLatency(); }
+        KelvoProcessor& owner;
+    };
 
     //==============================================================================
+    static ProductInfo withPresetFolder (const juce::String& presetFolder);
+
     juce::UndoManager undoManager { 30000, 30 };
     std::set<int> openGestures;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioParameterBool* bypassParameter = nullptr;
     const Options options;
-    const juce::String productName;
+    const ProductInfo product;
     const std::vector<FactoryPreset> factoryPresets;
     PresetManager presetManager;
     ABCompare abCompare;
 
     LevelMeterSource outputMeter;
-    juce::AudioBuffer<float> dryBuffer, productDryBuffer, sidechainScratch;
-    DelayLine dryDelay;
-    int crossfadeLength = 441;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassSmoother { 0.0f }, deltaSmoother { 0.0f };
-    LoudnessMatcher loudnessMatcher;
+    juce::AudioBuffer<float> sidechainScratch;
+    OutputStage outputStage;
+    StageHooks stageHooks { *this };
     bool compareActive = false, compareSavedMatch = false;
 
-    int latency = 0;
     std::atomic<int> publishedLatency { 0 }; // what the host should be told, from the audio thread
     std::atomic<bool> resetRequested { false };
 
-    // Start of a run: the processed signal is held back (mute) or faded out and in again
-    // while the product's latency settles.
-    struct StartUp
-    {
-        bool rampSkip = false;
-        int muteCount = 0;
-        int fadeCount = 0, fadeLength = 0;
-        float fadeStart = 0.0f;
-        int postFadeMute = 0;
-        bool watch = false;
-        int watchedSamples = 0;
-        int samplesSinceStart = 0;
-        int productDryOffset = 0;
-    } startUp;
-
     double currentSampleRate = 44100.0;
-
-    // Hides the step when processing restarts after a reset in a running stream.
-    struct Declick
-    {
-        int length = 308;
-        int position = 308;
-        bool pending = false;
-        float lastSamples[2] {};
-        float jumps[2] {};
-        juce::uint32 lastBlockTime = 0;
-    } declick;
-
-    juce::int64 nextTimelinePosition = -1;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
 

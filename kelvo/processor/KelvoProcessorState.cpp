@@ -1,8 +1,8 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
-#include "kelvo/processor/PlainValue.h"
-#include "kelvo/processor/PluginIdentity.h"
-#include "kelvo/processor/SafeXml.h"
+#include "kelvo/params/PlainValue.h"
+#include "kelvo/params/SettingsRecord.h"
+#include "kelvo/presets/SafeXml.h"
 
 #include <cmath>
 #include <utility>
@@ -16,45 +16,16 @@ namespace
 {
     constexpr int currentStateVersion = 1;
 
-    const juce::Identifier paramType ("PARAM");
-    const juce::Identifier idProperty ("id");
-    const juce::Identifier valueProperty ("value");
+    const juce::Identifier paramType (SettingsRecord::paramType);
+    const juce::Identifier idProperty (SettingsRecord::idAttribute);
+    const juce::Identifier valueProperty (SettingsRecord::valueAttribute);
     const juce::Identifier abCompareType ("AB_COMPARE");
     const juce::Identifier stateVersionProperty ("stateVersion");
     const juce::Identifier savedByProperty ("savedBy");
     const juce::Identifier uiScaleProperty ("uiScale");
 
-    // Programmatic changes below this normalised distance are not worth a host notification.
-    constexpr float changeThreshold = 1.0e-7f;
-
-    bool isBypass (const juce::RangedAudioParameter& p) { return p.paramID == "bypass"; }
-
-    juce::ValueTree findParam (const juce::ValueTree& tree, const juce::String& id)
-    {
-        for (const auto& child : tree)
-            if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
-                return child;
-
-        return {};
-    }
-
-    void setInsideGesture (juce::RangedAudioParameter& p, float normalised)
-    {
-        if (std::abs (normalised - p.getValue()) < changeThreshold)
-            return;
-
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (normalised);
-        p.endChangeGesture();
-    }
-
-    template <typename Fn>
-    void forEachRanged (juce::AudioProcessor& processor, Fn&& fn)
-    {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                fn (*ranged);
-    }
+    using SettingsRecord::findParam;
+    using SettingsRecord::forEachRanged;
 } // namespace
 
 //==============================================================================
@@ -76,7 +47,7 @@ void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The copy is complete before the A/B lock is taken: the two locks are never held together.
     copy.appendChild (abCompare.createStateElement(), nullptr);
     copy.setProperty (stateVersionProperty, currentStateVersion, nullptr);
-    copy.setProperty (savedByProperty, identity::versionText, nullptr);
+    copy.setProperty (savedByProperty, product.version, nullptr);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
@@ -92,7 +63,7 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Exact comparison: XmlElement::hasTagName ignores case, and a "kelvo_state" root would
     // otherwise become the live tree's type. (The constant, not the live tree: this may run on
     // any thread.)
-    if (xml == nullptr || xml->getTagName() != stateType)
+    if (xml == nullptr || xml->getTagName() != product.stateTag)
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -253,50 +224,6 @@ void KelvoProcessor::refreshSavedTree()
     // the state, and changes to the tree it replaces are lost with that tree.
     if (! pendingRestore.isValid())
         savedTree = copy;
-}
-
-//==============================================================================
-juce::ValueTree KelvoProcessor::captureSettings (juce::AudioProcessorValueTreeState& tree)
-{
-    juce::ValueTree record ("SNAPSHOT");
-
-    forEachRanged (tree.processor, [&record] (juce::RangedAudioParameter& p)
-    {
-        if (isBypass (p))
-            return;
-
-        juce::ValueTree child (paramType);
-        child.setProperty (idProperty, p.paramID, nullptr);
-        child.setProperty (valueProperty, (double) PlainValue::currentOf (p), nullptr);
-        record.appendChild (child, nullptr);
-    });
-
-    return record;
-}
-
-void KelvoProcessor::applySettings (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& record)
-{
-    for (const auto& child : record)
-    {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
-            continue;
-
-        auto* p = tree.getParameter (child.getProperty (idProperty).toString());
-
-        if (p == nullptr || isBypass (*p))
-            continue;
-
-        setInsideGesture (*p, p->convertTo0to1 (PlainValue::sanitise (*p, child.getProperty (valueProperty))));
-    }
-}
-
-void KelvoProcessor::resetToDefaults (juce::AudioProcessorValueTreeState& tree)
-{
-    forEachRanged (tree.processor, [] (juce::RangedAudioParameter& p)
-    {
-        if (! isBypass (p))
-            setInsideGesture (p, p.convertTo0to1 (PlainValue::defaultOf (p)));
-    });
 }
 
 //==============================================================================

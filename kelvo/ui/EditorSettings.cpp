@@ -1,6 +1,6 @@
 #include "kelvo/ui/EditorSettings.h"
 
-#include "kelvo/processor/PluginIdentity.h"
+#include "kelvo/processor/ProductInfo.h"
 
 namespace kelvo
 {
@@ -29,9 +29,9 @@ juce::PropertiesFile::Options EditorSettings::options()
     // keep per-user settings under the XDG config folder.
     const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     const auto base = juce::File::isAbsolutePath (configHome) ? juce::File (configHome) : juce::File ("~/.config");
-    o.folderName = base.getChildFile (identity::vendor).getFullPathName();
+    o.folderName = base.getChildFile (productOfThisBuild().vendor).getFullPathName();
    #else
-    o.folderName = identity::vendor;
+    o.folderName = productOfThisBuild().vendor;
    #endif
     o.osxLibrarySubFolder = "Application Support";
     o.storageFormat = juce::PropertiesFile::storeAsXML;

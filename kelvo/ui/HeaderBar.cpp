@@ -1,7 +1,6 @@
 #include "kelvo/ui/HeaderBar.h"
 
 #include "kelvo/processor/KelvoProcessor.h"
-#include "kelvo/processor/PluginIdentity.h"
 #include "kelvo/ui/Drawing.h"
 #include "kelvo/ui/Fonts.h"
 #include "kelvo/ui/ForcedSkin.h"
@@ -22,16 +21,15 @@ namespace kelvo
 namespace
 {
     // What the header says about the product and its maker. The family name is the first word
-    // of the plug-in's name ("Orvane" of "Orvane Transient Shaper").
+    // of the plug-in's name.
     struct Brand
     {
         juce::String maker, family, version;
     };
 
-    Brand brand()
+    Brand brand (const ProductInfo& product)
     {
-        return { identity::vendor, juce::String (identity::pluginName).upToFirstOccurrenceOf (" ", false, false),
-                 identity::versionText };
+        return { product.vendor, product.family(), product.version };
     }
 
     juce::Path redoIcon()
@@ -347,7 +345,9 @@ void HeaderBar::showPresetBrowser (const juce::String& filterText)
     if (filterText.isNotEmpty())
         browser->getSearchBox().setText (filterText, true);
 
-    browser->getSearchBox().grabKeyboardFocus();
+    // Focus only lands in a window that is on screen (an editor being built off screen has none).
+    if (browser->isShowing())
+        browser->getSearchBox().grabKeyboardFocus();
 }
 
 void HeaderBar::showSaveDialog()
@@ -383,7 +383,9 @@ void HeaderBar::showTextPrompt (const juce::String& promptTitle, const juce::Str
     if (auto* editor = window.getTextEditor ("text"))
     {
         editor->selectAll();
-        editor->grabKeyboardFocus();
+
+        if (editor->isShowing())
+            editor->grabKeyboardFocus();
     }
 
     const juce::Component::SafePointer<HeaderBar> safe (this);
@@ -411,7 +413,7 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
 {
     const juce::Component::SafePointer<HeaderBar> safe (this);
     juce::PopupMenu menu;
-    menu.addSectionHeader (categoryFor (title) + "  v" + brand().version);
+    menu.addSectionHeader (categoryFor (title) + "  v" + brand (processor.getProductInfo()).version);
 
     juce::PopupMenu sizes;
     const auto current = (double) processor.getUiScale();
@@ -631,7 +633,7 @@ void HeaderBar::paintNight (juce::Graphics& g)
     const auto& p = palette();
     const auto bounds = getLocalBounds().toFloat();
     const auto brand = brandArea.toFloat();
-    const auto names = kelvo::brand();
+    const auto names = kelvo::brand (processor.getProductInfo());
 
     g.fillAll (juce::Colour (0xff050506));
     g.setColour (p.line);

@@ -4,7 +4,7 @@
 // points do. scripts/test-tsan.sh runs this under ThreadSanitizer; in the normal build it
 // still catches crashes, broken saves and lost settings.
 
-#include "kelvo/processor/PlainValue.h"
+#include "kelvo/params/PlainValue.h"
 #include "ploom/PloomProcessor.h"
 #include "support/MessagePump.h"
 
@@ -161,8 +161,11 @@ namespace
                 case 0: // a knob turned, or two at once
                 case 1:
                 {
-                    auto* first = params[random.nextInt (params.size() - 1)]; // not bypass
-                    auto* second = params[random.nextInt (params.size() - 1)];
+                    // Two different ones, not bypass: one parameter's gesture never nests in itself.
+                    const auto knobs = params.size() - 1;
+                    const auto firstIndex = random.nextInt (knobs);
+                    auto* first = params[firstIndex];
+                    auto* second = params[(firstIndex + 1 + random.nextInt (knobs - 1)) % knobs];
                     first->beginChangeGesture();
                     second->beginChangeGesture();
                     for (int step = 0; step < 4; ++step)

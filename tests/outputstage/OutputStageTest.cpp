@@ -240,8 +240,7 @@ TEST (Declick, HostResetDuringPlaybackSmoothsTheStepButNotAfterAGap)
 
         ASSERT_NEAR (lastOut, 0.5f, 1.0e-6f);
 
-        if (gapMs > 0)
-            juce::Thread::sleep (gapMs);
+        p.clockMs += (juce::uint32) gapMs;
 
         p.reset();
         silence.clear();
@@ -277,7 +276,7 @@ TEST (Resume, AfterAPauseFadesInOnlyIfTheTransportKeptRunning)
             head.samples += block;
         }
 
-        juce::Thread::sleep (300);
+        p.clockMs += 300;
         if (transportRan)
             head.samples += (juce::int64) (0.3 * rate);
 
@@ -299,6 +298,42 @@ TEST (Resume, AfterAPauseFadesInOnlyIfTheTransportKeptRunning)
         EXPECT_EQ (p.resetCalls, 2);
         p.setPlayHead (nullptr);
     }
+}
+
+// A slow chain before the plug-in can leave any time between the blocks of an offline render:
+// that is no pause, and restarting would drop the audio the delay lines hold.
+TEST (Resume, OfflineRenderIgnoresWallClockGapsBetweenBlocks)
+{
+    const auto input = noise (block * 20, 11);
+
+    struct Render
+    {
+        juce::AudioBuffer<float> output;
+        int resetCalls = 0;
+    };
+
+    const auto render = [&input] (bool offline, juce::uint32 msBetweenBlocks)
+    {
+        ShaperStandIn p;
+        p.wantedLatency = 200;
+        p.gain = 1.5f;
+        p.setNonRealtime (offline);
+        p.prepareToPlay (rate, block);
+        auto output = run (p, input, [&p, msBetweenBlocks] (int) { p.clockMs += msBetweenBlocks; });
+        return Render { output, p.resetCalls };
+    };
+
+    const auto steady = render (true, 10);
+    const auto gaps = render (true, 300);
+
+    EXPECT_EQ (gaps.resetCalls, steady.resetCalls);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (gaps.output.getSample (ch, i), steady.output.getSample (ch, i)) << ch << ", " << i;
+
+    // The same gaps in a realtime stream are pauses: each one restarts the run.
+    const auto live = render (false, 300);
+    EXPECT_GT (live.resetCalls, steady.resetCalls);
 }
 
 TEST (LoudnessCompare, AltClickBypassesWithMatchAndRestores)

@@ -21,6 +21,9 @@ public:
     bool stepping = false; // adds a level that climbs each block and restarts from zero on reset
     float offset = 0.0f;
 
+    // The millisecond clock the output stage sees; tests move it to simulate time passing.
+    juce::uint32 clockMs = 1000;
+
     // Changes the latency as a product would from its audio callback.
     void setLatencyNow (int samples)
     {
@@ -65,6 +68,7 @@ protected:
     }
 
     int getDspLatency() const override { return wantedLatency; }
+    juce::uint32 currentMilliseconds() const override { return clockMs; }
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     // A product that records what the base hands it, with a latency the test chooses.
@@ -106,6 +109,42 @@ TEST (InputSanitising, NonFiniteAndSubnormalBecomeSilenceAndHugeIsLimited)
     EXPECT_EQ (product.lastInput.getSample (0, 4), -1.0e6f);
     EXPECT_EQ (product.lastInput.getSample (1, 5), 0.25f);
     EXPECT_EQ (std::fpclassify (product.lastInput.getSample (0, 6)), FP_ZERO);
+}
+
+// Clean blocks skip the per-sample pass: a value at the edges of what counts as clean, at the
+// last sample of an odd-length block, must still be found (or left alone).
+TEST (InputSanitising, ValuesAtTheEdgesAnywhereInTheBlock)
+{
+    struct Case
+    {
+        float in, out;
+    };
+
+    const Case cases[] {
+        { 1.0e6f, 1.0e6f },                                                  // the limit itself passes
+        { -1000001.0f, -1.0e6f },                                            // just beyond it is limited
+        { std::numeric_limits<float>::min(), std::numeric_limits<float>::min() }, // smallest normal passes
+        { std::nextafter (std::numeric_limits<float>::min(), 0.0f), 0.0f },   // largest subnormal is silenced
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+
+    constexpr int length = 37;
+    RecordingProduct product;
+    product.prepareToPlay (48000.0, length);
+    juce::MidiBuffer midi;
+
+    for (const auto& c : cases)
+    {
+        for (const auto position : { 0, 17, length - 1 })
+        {
+            juce::AudioBuffer<float> block (2, length);
+            block.clear();
+            block.setSample (1, position, c.in);
+            product.processBlock (block, midi);
+
+            EXPECT_EQ (product.lastInput.getSample (1, position), c.out) << c.in << " at " << position;
+        }
+    }
 }
 
 TEST (Latency, ReportedToHostAndTailFollowsIt)

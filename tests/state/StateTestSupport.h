@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kelvo/processor/SafeXml.h"
+#include "kelvo/presets/SafeXml.h"
 
 #include "kelvo/processor/KelvoProcessor.h"
 #include "support/PlainParameters.h"

@@ -1,5 +1,5 @@
-#include "kelvo/processor/SafeXml.h"
-#include "kelvo/processor/Utf8Text.h"
+#include "kelvo/presets/SafeXml.h"
+#include "kelvo/presets/Utf8Text.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>

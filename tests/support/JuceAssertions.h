@@ -30,11 +30,22 @@ inline void failTestsOnJuceAssertions()
             return false;
         }
 
+        // The hosting side's advice that a VST3 plug-in asked for a restart off the host's UI
+        // thread. JUCE's own Linux VST3 wrapper does that by design: until an editor lends it
+        // the host's run loop, its message thread is a private one, and any latency change is
+        // passed on from there. The host side copes (it re-posts the restart to its own message
+        // thread), so this is no fault of the plug-in's.
+        static bool isJucesVst3RestartAdvice (const juce::String& message)
+        {
+            return message.endsWith ("juce_VST3PluginFormat.cpp:3635");
+        }
+
         void logMessage (const juce::String& message) override
         {
             std::cerr << message << std::endl;
 
-            if (! message.startsWith ("JUCE Assertion failure") || isJucesCheckOfDamagedInput (message))
+            if (! message.startsWith ("JUCE Assertion failure") || isJucesCheckOfDamagedInput (message)
+                || isJucesVst3RestartAdvice (message))
                 return;
 
             if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)

@@ -7,7 +7,7 @@
 #include "RunPlot.h"
 #include "StateNotices.h"
 
-#include "kelvo/processor/SafeXml.h"
+#include "kelvo/presets/SafeXml.h"
 #include "ploom/PloomProcessor.h"
 
 #include <cstdio>
@@ -245,7 +245,7 @@ namespace
                 return fail ("cannot read state file " + file.getFullPathName());
 
             const auto xml = kelvo::SafeXml::fromBinary (data.getData(), (int) data.getSize());
-            if (xml == nullptr || xml->getTagName() != "KELVO_STATE")
+            if (xml == nullptr || xml->getTagName() != processor.getProductInfo().stateTag)
                 return fail (file.getFileName() + " is not a saved state of this plug-in");
 
             processor.setStateInformation (data.getData(), (int) data.getSize());

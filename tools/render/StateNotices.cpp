@@ -2,6 +2,9 @@
 
 #include "ParameterText.h"
 
+#include "kelvo/params/PlainValue.h"
+#include "kelvo/params/SettingsRecord.h"
+
 #include <cmath>
 
 namespace ploom::render
@@ -21,23 +24,25 @@ juce::StringArray StateNotices::afterRestore (const juce::XmlElement& state, juc
 
         // With duplicates the parameter tree takes the last.
         const juce::XmlElement* stored = nullptr;
-        for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
-            if (child->getStringAttribute ("id") == parameter->paramID)
+        for (auto* child : state.getChildWithTagNameIterator (kelvo::SettingsRecord::paramType))
+            if (child->getStringAttribute (kelvo::SettingsRecord::idAttribute) == parameter->paramID)
                 stored = child;
 
         const auto inUse = "; using " + parameter->getCurrentValueAsText();
 
-        if (stored == nullptr || ! stored->hasAttribute ("value"))
+        const auto* valueAttribute = kelvo::SettingsRecord::valueAttribute;
+
+        if (stored == nullptr || ! stored->hasAttribute (valueAttribute))
         {
             notices.add (parameter->paramID + ": no value in " + fileName + inUse);
             continue;
         }
 
         // Read as the state code reads it.
-        const auto value = stored->getStringAttribute ("value").getDoubleValue();
+        const auto value = kelvo::PlainValue::parse (stored->getStringAttribute (valueAttribute));
 
         if (! std::isfinite (value))
-            notices.add (parameter->paramID + ": " + stored->getStringAttribute ("value") + " in " + fileName
+            notices.add (parameter->paramID + ": " + stored->getStringAttribute (valueAttribute) + " in " + fileName
                          + " is not a number" + inUse);
         else if (auto outside = ParameterText (*parameter).describeOutOfRange (value, " in " + fileName); outside.isNotEmpty())
             notices.add (outside);

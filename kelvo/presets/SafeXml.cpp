@@ -1,6 +1,6 @@
-#include "kelvo/processor/SafeXml.h"
+#include "kelvo/presets/SafeXml.h"
 
-#include "kelvo/processor/Utf8Text.h"
+#include "kelvo/presets/Utf8Text.h"
 
 namespace kelvo::SafeXml
 {

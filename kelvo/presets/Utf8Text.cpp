@@ -1,4 +1,4 @@
-#include "kelvo/processor/Utf8Text.h"
+#include "kelvo/presets/Utf8Text.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "kelvo/processor/PlainValue.h"
+#include "kelvo/params/PlainValue.h"
 
 #include <clocale>
 #include <cmath>

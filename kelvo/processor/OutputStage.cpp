@@ -1,7 +1,5 @@
-#include "kelvo/processor/KelvoProcessor.h"
+#include "kelvo/processor/OutputStage.h"
 
-// The output stage around the product: dry path, click-free bypass, Match, Delta, declick and
-// clean restarts after resets and pauses. Audio thread, except the two chip services at the end.
 namespace kelvo
 {
 
@@ -11,66 +9,159 @@ namespace
     constexpr int maximumSamplesSinceStart = 1 << 30;
 } // namespace
 
-juce::int64 KelvoProcessor::readTimelinePosition()
+void OutputStage::prepare (double newSampleRate, int maximumBlockSize, int numChannels, bool bypass, bool delta)
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition(); position.hasValue() && position->getIsPlaying())
-            if (const auto samples = position->getTimeInSamples(); samples.hasValue())
-                return *samples;
+    const auto maxBlock = juce::jmax (1, maximumBlockSize);
 
-    return -1;
+    dryBuffer.setSize (numChannels, maxBlock);
+    productDryBuffer.setSize (numChannels, maxBlock);
+
+    // A ring of 131072 holds the longest delay (65536) with room for a crossfade.
+    dryDelay.setSize (juce::jmax (1, numChannels), maximumDelay);
+    dryDelay.reset();
+
+    crossfadeLength = juce::jmax (1, juce::roundToInt (0.01 * newSampleRate));
+
+    bypassSmoother.reset ((int) std::floor (0.03 * newSampleRate));
+    bypassSmoother.setCurrentAndTargetValue (bypass ? 0.0f : 1.0f);
+    deltaSmoother.reset ((int) std::floor (0.02 * newSampleRate));
+    deltaSmoother.setCurrentAndTargetValue (delta ? 1.0f : 0.0f);
+
+    loudnessMatcher.prepare (newSampleRate);
+
+    sampleRate = newSampleRate;
+    declick.length = juce::jmax (1, (int) std::lround (0.007 * newSampleRate));
+    declick.position = declick.length;
+    declick.pending = false;
+    declick.lastSamples[0] = declick.lastSamples[1] = 0.0f;
+    declick.lastBlockTime = 0;
+    nextTimelinePosition = -1;
 }
 
-void KelvoProcessor::restartRun()
+void OutputStage::reset()
+{
+    firstBlock = true;
+    startUp.muteCount = 0;
+    startUp.watch = false;
+    startUp.fadeCount = 0;
+    startUp.rampSkip = true;
+
+    dryDelay.setDelayNow (clampedLatency());
+}
+
+//==============================================================================
+void OutputStage::setLatency (int samples, bool preparing, bool deltaOn)
+{
+    if (samples == latency)
+        return;
+
+    latency = samples;
+    const auto delay = clampedLatency();
+
+    if (! preparing && dryPathAudible (deltaOn))
+        dryDelay.moveDelay (delay, crossfadeLength);
+    else
+        dryDelay.setDelayNow (delay);
+}
+
+bool OutputStage::dryPathAudible (bool deltaOn) const noexcept
+{
+    return bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() < 1.0f
+        || startUp.muteCount > 0 || startUp.fadeCount > 0
+        || deltaSmoother.isSmoothing() || deltaSmoother.getTargetValue() > 0.0f || deltaOn
+        || (startUp.watch && startUp.watchedSamples < latency);
+}
+
+//==============================================================================
+void OutputStage::process (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
+                           const Block& in, Product& product)
+{
+    startBlock (in, product);
+
+    const auto numSamples = main.getNumSamples();
+    const auto numChannels = juce::jmin (dryBuffer.getNumChannels(), main.getNumChannels());
+
+    if (numSamples > dryBuffer.getNumSamples())
+    {
+        // Hosts should stay within the prepared block size; growing here is the fallback.
+        dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, true, false, true);
+        productDryBuffer.setSize (productDryBuffer.getNumChannels(), numSamples, true, false, true);
+    }
+
+    // Dry path: the unprocessed input, delayed by the product's latency.
+    if (startUp.rampSkip && in.bypass)
+        if (const auto wish = product.getDspLatency(); wish >= 0)
+            dryDelay.setDelayNow (juce::jlimit (0, maximumDelay, wish));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, main, ch, 0, numSamples);
+
+    dryDelay.processBlock (dryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    const auto target = in.bypass ? 0.0f : 1.0f;
+
+    if (startUp.rampSkip)
+    {
+        startUp.rampSkip = false;
+        bypassSmoother.setCurrentAndTargetValue (target);
+    }
+    else
+    {
+        bypassSmoother.setTargetValue (target);
+    }
+
+    if (bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() != 0.0f)
+        processEffect (main, sidechain, numChannels, numSamples, in, product);
+    else
+        processFullyBypassed (main, numChannels, numSamples, product);
+
+    finishBlock (main, numChannels, numSamples, in);
+}
+
+void OutputStage::restartRun (Product& product)
 {
     dryDelay.reset();
     dryDelay.setDelayNow (clampedLatency());
-    resetDsp();
+    product.resetDsp();
     firstBlock = true;
     startUp.muteCount = 0;
     startUp.watch = false;
     startUp.fadeCount = 0;
 }
 
-void KelvoProcessor::startBlock (juce::uint32 now, juce::int64 timelinePosition)
+void OutputStage::startBlock (const Block& in, Product& product)
 {
-    const auto sinceLastBlock = now - declick.lastBlockTime; // wraps like the counter
+    const auto sinceLastBlock = in.nowMs - declick.lastBlockTime; // wraps like the counter
 
-    if (resetRequested.exchange (false))
+    if (in.resetRequested)
     {
-        restartRun();
+        restartRun (product);
         startUp.rampSkip = true;
         // A reset in the middle of a running stream would leave a step: smooth it.
         declick.pending = declick.lastBlockTime != 0 && sinceLastBlock < 100;
     }
 
-    if (declick.lastBlockTime != 0 && sinceLastBlock > 250)
+    // An offline render is one stream however long the blocks before us take: a gap in wall
+    // time there is no pause, and restarting would drop what the delay lines hold.
+    if (! in.offline && declick.lastBlockTime != 0 && sinceLastBlock > 250)
     {
         // The host paused us. If its transport kept running, fade back in from dry; if it
         // stopped (or gives no timeline), start at once.
-        const auto gap = sinceLastBlock * 0.001 * currentSampleRate;
-        const auto continuous = timelinePosition >= 0 && nextTimelinePosition >= 0
-                                && std::abs ((double) (timelinePosition - nextTimelinePosition) - gap)
-                                       <= 0.1 * gap + 0.15 * currentSampleRate;
+        const auto gap = sinceLastBlock * 0.001 * sampleRate;
+        const auto continuous = in.timelinePosition >= 0 && nextTimelinePosition >= 0
+                                && std::abs ((double) (in.timelinePosition - nextTimelinePosition) - gap)
+                                       <= 0.1 * gap + 0.15 * sampleRate;
 
-        restartRun();
+        restartRun (product);
         startUp.rampSkip = ! continuous;
 
-        if (continuous && ! bypassParameter->get())
+        if (continuous && ! in.bypass)
             bypassSmoother.setCurrentAndTargetValue (0.0f);
     }
 }
 
-bool KelvoProcessor::dryPathAudible() const noexcept
-{
-    return bypassSmoother.isSmoothing() || bypassSmoother.getTargetValue() < 1.0f
-        || startUp.muteCount > 0 || startUp.fadeCount > 0
-        || deltaSmoother.isSmoothing() || deltaSmoother.getTargetValue() > 0.0f || deltaOn.load()
-        || (startUp.watch && startUp.watchedSamples < latency);
-}
-
-void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
-                                    int numChannels, int numSamples)
+void OutputStage::processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain,
+                                 int numChannels, int numSamples, const Block& in, Product& product)
 {
     auto& s = startUp;
     const auto wasFirstBlock = firstBlock;
@@ -85,7 +176,7 @@ void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     }
 
     const auto latencyBefore = latency;
-    processDsp (main, sidechain);
+    product.processDsp (main, sidechain);
 
     if (latency != latencyBefore)
     {
@@ -127,7 +218,7 @@ void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
         s.productDryOffset = s.muteCount;
     }
 
-    if (renderDry (productDryBuffer, numChannels, numSamples))
+    if (product.renderDry (productDryBuffer, numChannels, numSamples))
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -144,7 +235,7 @@ void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
 
     s.samplesSinceStart = (int) juce::jmin ((juce::int64) s.samplesSinceStart + numSamples, (juce::int64) maximumSamplesSinceStart);
 
-    loudnessMatcher.process (dryBuffer, main, numChannels, numSamples, matchOn.load());
+    loudnessMatcher.process (dryBuffer, main, numChannels, numSamples, in.match);
 
     if (bypassSmoother.isSmoothing() || s.fadeCount > 0)
     {
@@ -164,7 +255,7 @@ void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
                 {
                     s.muteCount = s.postFadeMute;
                     bypassSmoother.setCurrentAndTargetValue (0.0f);
-                    bypassSmoother.setTargetValue (bypassParameter->get() ? 0.0f : 1.0f);
+                    bypassSmoother.setTargetValue (in.bypass ? 0.0f : 1.0f);
                 }
             }
             else if (s.muteCount > 0)
@@ -191,38 +282,33 @@ void KelvoProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     }
 }
 
-void KelvoProcessor::processFullyBypassed (juce::AudioBuffer<float>& main, int numChannels, int numSamples)
+void OutputStage::processFullyBypassed (juce::AudioBuffer<float>& main, int numChannels, int numSamples, Product& product)
 {
-    if (const auto wish = getDspLatency(); wish >= 0)
+    if (const auto wish = product.getDspLatency(); wish >= 0)
     {
         const auto delay = juce::jmin (wish, maximumDelay);
 
         if (delay != dryDelay.getTargetDelay())
             dryDelay.moveDelay (delay, crossfadeLength);
 
-        // The host compensates for what it was told, and the bypassed output is now delayed
-        // by the product's wish: the host must hear of it too, or the dry signal plays late.
-        // (Changes made by a host during playback reach us only here.)
+        // The bypassed output is now delayed by the product's wish, so that is the latency
+        // (the owner tells the host). Changes a host makes during playback reach us only here.
         latency = wish;
-
-        if (publishedLatency.exchange (wish) != wish)
-            latencyChanged.raise();
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
         main.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
 
-    processBypassed (main);
+    product.processBypassed (main);
 
     firstBlock = true;
     startUp.watch = false;
     startUp.fadeCount = 0;
 }
 
-void KelvoProcessor::finishBlock (juce::AudioBuffer<float>& main, int numChannels, int numSamples,
-                                  juce::uint32 now, juce::int64 timelinePosition)
+void OutputStage::finishBlock (juce::AudioBuffer<float>& main, int numChannels, int numSamples, const Block& in)
 {
-    deltaSmoother.setTargetValue (deltaOn.load() ? 1.0f : 0.0f);
+    deltaSmoother.setTargetValue (in.delta ? 1.0f : 0.0f);
 
     if (deltaSmoother.isSmoothing() || deltaSmoother.getTargetValue() > 0.0f)
     {
@@ -269,41 +355,10 @@ void KelvoProcessor::finishBlock (juce::AudioBuffer<float>& main, int numChannel
         for (int ch = 0; ch < declickChannels; ++ch)
             declick.lastSamples[ch] = main.getSample (ch, numSamples - 1);
 
-        declick.lastBlockTime = now != 0 ? now : 1;
+        declick.lastBlockTime = in.nowMs != 0 ? in.nowMs : 1;
     }
 
-    nextTimelinePosition = timelinePosition >= 0 ? timelinePosition + numSamples : -1;
-}
-
-//==============================================================================
-void KelvoProcessor::setMatchOn (bool shouldBeOn)
-{
-    matchOn.exchange (shouldBeOn);
-    compareActive = false;
-}
-
-bool KelvoProcessor::toggleLoudnessCompare()
-{
-    const auto setBypass = [this] (float value)
-    {
-        bypassParameter->beginChangeGesture();
-        bypassParameter->setValueNotifyingHost (value);
-        bypassParameter->endChangeGesture();
-    };
-
-    if (! compareActive)
-    {
-        compareSavedMatch = matchOn.load();
-        compareActive = true;
-        matchOn.exchange (true);
-        setBypass (1.0f);
-        return true;
-    }
-
-    compareActive = false;
-    matchOn.exchange (compareSavedMatch);
-    setBypass (0.0f);
-    return false;
+    nextTimelinePosition = in.timelinePosition >= 0 ? in.timelinePosition + numSamples : -1;
 }
 
 } // namespace kelvo
