@@ -7,6 +7,7 @@
 // headless Linux machine); without one it still draws every page, unfocused.
 
 #include "GalleryPages.h"
+#include "QuarnPages.h"
 #include "ShellPages.h"
 #include "tools/headless/HeadlessDisplay.h"
 
@@ -156,6 +157,7 @@ int main (int argc, char* argv[])
         for (const auto& [skin, skinName] : skins)
         {
             kelvo::applySkin (skin, galleryAccent);
+            const bool night = skin == kelvo::Skin::night;
             lookAndFeel->applyPalette();
 
             const std::pair<const char*, std::function<std::unique_ptr<gallery::Sheet>()>> pages[] = {
@@ -165,6 +167,9 @@ int main (int argc, char* argv[])
                 { "header", [&] { return gallery::makeHeaderPage (processor); } },
                 { "browser", [&] { return gallery::makeBrowserPage (processor); } },
                 { "shell", [&] { return gallery::makeShellPage (processor); } },
+                // The quarn widgets only appear on the night skin the product forces.
+                { "plates", [&] { return night ? gallery::makePlatePage() : nullptr; } },
+                { "strip", [&] { return night ? gallery::makeStripPage (processor) : nullptr; } },
             };
 
             for (const auto& [pageName, make] : pages)

@@ -3,6 +3,8 @@
 #include "kelvo/ui/Fonts.h"
 #include "kelvo/ui/TextDrawing.h"
 
+#include <cmath>
+
 namespace kelvo::quarn
 {
 

@@ -42,38 +42,6 @@ namespace
         g.fillPath (quadrilateral (w, h - c, w - c, h, w - c - d, h - d, w - d, h - c - d));
     }
 
-    void fillSheens (juce::Graphics& g, juce::Rectangle<float> panel, Finish finish, const FinishColours& f)
-    {
-        const auto x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
-        const auto clear = juce::Colours::transparentBlack;
-
-        juce::ColourGradient linear (f[3].withAlpha (0.1f), x, y, clear, 0.55f * w + x, h + y, false);
-        linear.addColour (0.3, f[3].withAlpha (0.02f));
-        g.setGradientFill (linear);
-        g.fillRect (panel);
-
-        const juce::Point<float> centre (0.2f * w + x, y - 0.4f * h);
-        g.setGradientFill (juce::ColourGradient (f[3].withAlpha (0.12f), centre, clear,
-                                                 centre.translated (0.5f * w, 0.0f), true));
-        g.fillRect (panel);
-
-        if (finish == Finish::black)
-        {
-            const auto white = juce::Colours::white;
-            juce::ColourGradient streak (white.withAlpha (0.0f), x, y, white.withAlpha (0.0f), w + x, h + y, false);
-            streak.addColour (0.18, white.withAlpha (0.0f));
-            streak.addColour (0.26, white.withAlpha (0.045f));
-            streak.addColour (0.3, white.withAlpha (0.0f));
-            g.setGradientFill (streak);
-            g.fillRect (panel);
-        }
-
-        juce::ColourGradient vignette (clear, 0.0f, y, juce::Colours::black.withAlpha (0.35f), 0.0f, h + y, false);
-        vignette.addColour (0.6, juce::Colours::black.withAlpha (0.05f));
-        g.setGradientFill (vignette);
-        g.fillRect (panel);
-    }
-
     void fillHighlight (juce::Graphics& g, juce::Point<float> centre)
     {
         constexpr float radius = 250.0f;
@@ -89,20 +57,6 @@ namespace
         g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
     }
 
-    // The component's origin in its root component, in the component's own units, so that
-    // (position + origin) x scale is a device pixel even inside a scaled parent.
-    juce::Point<float> originInRoot (const juce::Component& component)
-    {
-        const auto* root = component.getTopLevelComponent();
-        const auto origin = root->getLocalPoint (&component, juce::Point<float>());
-        auto transform = juce::AffineTransform();
-
-        for (auto* c = &component; c != nullptr && c != root; c = c->getParentComponent())
-            transform = transform.followedBy (c->getTransform());
-
-        const auto parentScale = std::sqrt (std::abs (transform.getDeterminant()));
-        return parentScale > 0.0f ? origin / parentScale : origin;
-    }
 } // namespace
 
 juce::Path chamferedRect (float x, float y, float w, float h, float c)
@@ -118,6 +72,51 @@ juce::Path chamferedRect (float x, float y, float w, float h, float c)
     p.lineTo (x, y + c);
     p.closeSubPath();
     return p;
+}
+
+void fillPanelSheens (juce::Graphics& g, juce::Rectangle<float> panel, Finish finish, const FinishColours& f)
+{
+    const auto x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
+    const auto clear = juce::Colours::transparentBlack;
+
+    juce::ColourGradient linear (f[3].withAlpha (0.1f), x, y, clear, 0.55f * w + x, h + y, false);
+    linear.addColour (0.3, f[3].withAlpha (0.02f));
+    g.setGradientFill (linear);
+    g.fillRect (panel);
+
+    const juce::Point<float> centre (0.2f * w + x, y - 0.4f * h);
+    g.setGradientFill (juce::ColourGradient (f[3].withAlpha (0.12f), centre, clear,
+                                             centre.translated (0.5f * w, 0.0f), true));
+    g.fillRect (panel);
+
+    if (finish == Finish::black)
+    {
+        const auto white = juce::Colours::white;
+        juce::ColourGradient streak (white.withAlpha (0.0f), x, y, white.withAlpha (0.0f), w + x, h + y, false);
+        streak.addColour (0.18, white.withAlpha (0.0f));
+        streak.addColour (0.26, white.withAlpha (0.045f));
+        streak.addColour (0.3, white.withAlpha (0.0f));
+        g.setGradientFill (streak);
+        g.fillRect (panel);
+    }
+
+    juce::ColourGradient vignette (clear, 0.0f, y, juce::Colours::black.withAlpha (0.35f), 0.0f, h + y, false);
+    vignette.addColour (0.6, juce::Colours::black.withAlpha (0.05f));
+    g.setGradientFill (vignette);
+    g.fillRect (panel);
+}
+
+juce::Point<float> originInRoot (const juce::Component& component)
+{
+    const auto* root = component.getTopLevelComponent();
+    const auto origin = root->getLocalPoint (&component, juce::Point<float>());
+    auto transform = juce::AffineTransform();
+
+    for (auto* c = &component; c != nullptr && c != root; c = c->getParentComponent())
+        transform = transform.followedBy (c->getTransform());
+
+    const auto parentScale = std::sqrt (std::abs (transform.getDeterminant()));
+    return parentScale > 0.0f ? origin / parentScale : origin;
 }
 
 float plateChamfer (int logicalWidth) noexcept
@@ -191,7 +190,7 @@ juce::Image renderFaceplate (int w, int h, float scale, Finish finish, int varia
         const auto offset = static_cast<float> (juce::roundToInt (43.0f * k)) / k - 40.0f;
         g.drawImageTransformed (texture, juce::AffineTransform::scale (1.0f / k).translated (offset, offset));
 
-        fillSheens (g, panel, finish, f);
+        fillPanelSheens (g, panel, finish, f);
         fillHighlight (g, highlightCentre / designScale);
 
         g.setColour (juce::Colours::black.withAlpha (0.7f));

@@ -22,10 +22,18 @@ float plateChamfer (int logicalWidth) noexcept;
 // the enclosing KelvoEditor while its window is being resized live.
 float plateRenderScale (const juce::Graphics& g, const juce::Component& component);
 
+// The component's origin in its root component, in the component's own units (a scaled parent's
+// factor divided out), so that (position + origin) x pixel scale is its device position.
+juce::Point<float> originInRoot (const juce::Component& component);
+
 // Renders a plate of logical size w x h at s device pixels per logical pixel. The image carries
 // a 32-logical-pixel margin on every side for the shadows. The highlight centre is logical.
 juce::Image renderFaceplate (int w, int h, float scale, Finish finish, int variant,
                              juce::Point<float> highlightCentre, float chamfer);
+
+// The panel's sheens, in order: a light diagonal, a light radial from above, on the black finish
+// a faint white streak, and a darkening towards the bottom.
+void fillPanelSheens (juce::Graphics& g, juce::Rectangle<float> panel, Finish finish, const FinishColours& colours);
 
 // One hex-socket screw centred on a point in design units; the index (0 to 3) turns its socket.
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, int index, const FinishColours& colours);

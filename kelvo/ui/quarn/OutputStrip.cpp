@@ -9,6 +9,7 @@
 #include "kelvo/ui/quarn/Faceplate.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace kelvo::quarn
 {
@@ -123,6 +124,7 @@ void OutputStrip::resized()
     const auto knobArea = n > 0 ? 171.0f + 127.0f * static_cast<float> (n - 1) + e : 40.0f;
 
     readoutBounds = { cx - 26.4f, 32.8f, 52.8f, 20.8f };
+    layer.image = {};
     // A strip too short for its knobs keeps an empty meter rather than an inverted one.
     meterBounds = { 25.6f, 83.2f, 44.0f, juce::jmax (0.0f, (h - 83.2f) - 0.8f * knobArea) };
 
@@ -284,7 +286,7 @@ void OutputStrip::paint (juce::Graphics& g)
 {
     const auto finish = currentFinish();
 
-    paintStatic (g, finish);
+    paintStaticLayer (g, finish);
     paintReadout (g);
 
     for (size_t c = 0; c < channels.size(); ++c)
@@ -292,6 +294,41 @@ void OutputStrip::paint (juce::Graphics& g)
             drawLitLamp (g, lampX[c], lampY, lampUnit);
 
     paintBars (g);
+}
+
+void OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)
+{
+    const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto w = juce::roundToInt ((float) getWidth() * s) + 1;
+    const auto h = juce::roundToInt ((float) getHeight() * s) + 1;
+
+    if (! (s > 0.0f) || w < 2 || h < 2)
+        return paintStatic (g, finish);
+
+    // Where the strip's origin falls between device pixels: the layer is painted with the same
+    // phase, so blitting it on whole pixels gives exactly what painting directly would.
+    const auto device = originInRoot (*this) * s;
+    const juce::Point<float> phase (device.x - std::floor (device.x), device.y - std::floor (device.y));
+    const auto plateScale = plateRenderScale (g, *this);
+    const auto skin = palette().skin;
+
+    if (! layer.image.isValid() || layer.image.getWidth() != w || layer.image.getHeight() != h || layer.scale != s
+        || layer.phase != phase || layer.finish != static_cast<int> (finish) || layer.skin != skin
+        || std::abs (layer.plateScale - plateScale) > 0.01f)
+    {
+        layer.image = juce::Image (juce::Image::ARGB, w, h, true);
+        layer.scale = s;
+        layer.phase = phase;
+        layer.finish = static_cast<int> (finish);
+        layer.skin = skin;
+        layer.plateScale = plateScale;
+
+        juce::Graphics lg (layer.image);
+        lg.addTransform (juce::AffineTransform::scale (s).translated (phase));
+        paintStatic (lg, finish);
+    }
+
+    g.drawImageTransformed (layer.image, juce::AffineTransform::translation (-phase).scaled (1.0f / s));
 }
 
 void OutputStrip::paintStatic (juce::Graphics& g, Finish finish) const

@@ -72,6 +72,18 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    // The static parts (plate, captions, wells, sockets, scale, tracks) as last painted, at the
+    // device scale and sub-pixel phase of the screen, so a refresh only blits them. Any change of
+    // size, scale, phase, finish, skin or plate scale paints them again.
+    struct StaticLayer
+    {
+        juce::Image image;
+        float scale = 0.0f, plateScale = 0.0f;
+        juce::Point<float> phase;
+        int finish = -1, skin = -1;
+    };
+
+    void paintStaticLayer (juce::Graphics&, Finish);
     Finish currentFinish() const;
     juce::ColourGradient meterGradient (float alpha) const;
     void paintStatic (juce::Graphics&, Finish) const;
@@ -90,6 +102,7 @@ private:
     double lastTimestamp = 0.0;
     juce::Rectangle<float> meterBounds, readoutBounds;
     mutable FaceplateCache plate;
+    StaticLayer layer;
     juce::VBlankAttachment refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)

@@ -168,15 +168,10 @@ namespace
 
     void drawDots (juce::Graphics& g, float width, float height, juce::Colour light)
     {
-        if (height <= 6.0f)
-            return;
-
         g.setColour (light.withAlpha (0.07f));
-        int row = 0;
 
-        for (float y = 6.0f; y < height; y += 12.0f, ++row)
-            for (float x = 4.0f + 7.0f * static_cast<float> (row % 2); x < width; x += 14.0f)
-                g.fillEllipse (x - 0.55f, y - 0.55f, 1.1f, 1.1f);
+        for (auto p : plateDotCentres (width, height))
+            g.fillEllipse (p.x - 0.55f, p.y - 0.55f, 1.1f, 1.1f);
     }
 
     void drawScratches (juce::Graphics& g, float width, float height, juce::Colour light, PlateRandom& random)
@@ -204,6 +199,22 @@ namespace
         }
     }
 } // namespace
+
+std::vector<juce::Point<float>> plateDotCentres (float width, float height)
+{
+    std::vector<juce::Point<float>> centres;
+
+    if (height <= 6.0f)
+        return centres;
+
+    int row = 0;
+
+    for (float y = 6.0f; y < height; y += 12.0f, ++row)
+        for (float x = 4.0f + 7.0f * static_cast<float> (row % 2); x < width; x += 14.0f)
+            centres.emplace_back (x, y);
+
+    return centres;
+}
 
 void fillPlateBase (juce::Image& image, float k, Finish finish, PlateRandom& random)
 {

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace kelvo::quarn
 {
 
@@ -19,5 +21,9 @@ void renderPlateTexture (juce::Image& image, float width, float height, float k,
 // sequence, then every pixel, row by row, from the finish's colour ramp shaded by both grids and
 // one fresh draw. Written through write-only bitmap access; nothing is read back.
 void fillPlateBase (juce::Image& image, float k, Finish finish, PlateRandom& random);
+
+// Centres of the texture's dot grid, in design units: rows every 12 units from y = 6, every
+// other row shifted by 7, a dot every 14 units. None on a panel 6 units high or less.
+std::vector<juce::Point<float>> plateDotCentres (float width, float height);
 
 } // namespace kelvo::quarn
