@@ -558,10 +558,16 @@ void PloomScreen::renderBackground (float scale)
             radius += (float) ((37 * i) % 23) + 9.0f;
         }
 
-        g.setGradientFill (juce::ColourGradient (ink.withAlpha (0.0f), r.getX() + 0.5f * r.getWidth(),
-                                                 r.getY() + 0.45f * r.getHeight(), ink.withAlpha (0.7f), r.getX(),
-                                                 r.getY(), true));
-        g.fillRect (r);
+    }
+
+    {
+        // The darkening, in device pixels: an untransformed radial fill costs a fraction of a
+        // transformed one, and this one covers the whole image.
+        juce::Graphics device (background);
+        device.setGradientFill (juce::ColourGradient (ink.withAlpha (0.0f), (r.getX() + 0.5f * r.getWidth()) * scale,
+                                                      (r.getY() + 0.45f * r.getHeight()) * scale, ink.withAlpha (0.7f),
+                                                      r.getX() * scale, r.getY() * scale, true));
+        device.fillAll();
     }
 
     if (plotBounds.isEmpty())
