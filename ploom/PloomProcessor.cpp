@@ -1,5 +1,8 @@
 #include "ploom/PloomProcessor.h"
 
+#include "kelvo/ui/ForcedSkin.h"
+#include "ploom/PloomEditor.h"
+
 namespace ploom
 {
 
@@ -16,7 +19,9 @@ PloomProcessor::~PloomProcessor() = default;
 
 juce::AudioProcessorEditor* PloomProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    // The product has one look: the settings menu offers no skin choice.
+    kelvo::forcedSkin = kelvo::Skin::night;
+    return new PloomEditor (*this);
 }
 
 ShaperSettings PloomProcessor::readSettings() const noexcept
