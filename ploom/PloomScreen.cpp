@@ -614,9 +614,9 @@ void PloomScreen::renderBackground (float scale)
     }
 
     g.setColour (juce::Colour (237, 237, 241).withAlpha (0.06f));
-    g.fillRect (43.0f, 0.0f, 1.0f, h - 20.0f);
+    g.fillRect (43.0f, 0.0f, 1.0f, juce::jmax (0.0f, h - 20.0f));
     g.setColour (pearl.withAlpha (0.25f));
-    g.fillRect (44.0f, 40.0f, w - 60.0f, 1.0f);
+    g.fillRect (44.0f, 40.0f, juce::jmax (0.0f, w - 60.0f), 1.0f); // none on a screen too narrow for it
 
     drawLabel (g, "GAIN", { 8.0f, 31.28f, 400.0f, 16.8f }, 12.0f, 3, 0.6f, juce::Justification::centredLeft);
     drawLabel (g, "+", { w - 12.0f, 13.947f, 400.0f, 16.8f }, 12.0f, 3, 0.5f, juce::Justification::centredLeft);

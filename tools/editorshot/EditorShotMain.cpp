@@ -113,6 +113,9 @@ namespace
 
     juce::Image shoot (ploom::PloomEditor& editor, float scale)
     {
+        // The header polls the preset's edited state on a timer that a headless run never
+        // waits for: show what a user would see.
+        editor.getHeader().refresh();
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
     }
 
