@@ -15,9 +15,9 @@ namespace
         return parameter;
     }
 
-    std::unique_ptr<juce::AudioParameterBool> onOff (const ParameterTable::Switch& spec)
+    std::unique_ptr<juce::AudioParameterBool> onOff (const ParameterTable::Switch& row)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, 1 }, spec.name, spec.defaultValue);
+        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, 1 }, row.name, row.defaultValue);
     }
 } // namespace
 
