@@ -99,6 +99,18 @@ namespace
         play();
     }
 
+    // Plays silence and runs the message loop, as a DAW does between blocks, until the plug-in
+    // reports at least the given latency (a change made on the audio thread reaches the host
+    // through the plug-in's message thread, which a loaded machine may run late). Gives up
+    // after five seconds; the caller's check then fails.
+    void settleUntilLatency (juce::AudioPluginInstance& plugin, int atLeast)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (plugin.getLatencySamples() < atLeast && juce::Time::getMillisecondCounter() < end)
+            settle (plugin, 1);
+    }
+
     // Plays noise through the plug-in and expects it back, delayed by the given latency.
     void expectDelayedCopy (juce::AudioPluginInstance& plugin, int latency, int seed)
     {
@@ -242,6 +254,7 @@ TEST_P (LoadedPlugin, DawPlaybackAtDefaultsReturnsTheInputDelayedByTheReportedLa
 {
     plugin->prepareToPlay (48000.0, 512);
     settle (*plugin, 1);
+    settleUntilLatency (*plugin, 1);
 
     const auto latency = plugin->getLatencySamples();
     EXPECT_GT (latency, 0) << "the oversampled clip stage always adds latency";
@@ -262,6 +275,7 @@ TEST_P (LoadedPlugin, DawBypassNullsAgainstTheLatencyDelayedInput)
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     settle (*plugin, 8); // longer than the 30 ms bypass crossfade
+    settleUntilLatency (*plugin, 240);
 
     const auto latency = plugin->getLatencySamples();
     EXPECT_GE (latency, 240) << "5 ms of lookahead at 48 kHz";
