@@ -130,6 +130,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
             applyParameterValues (tree);
         }
 
+        // Parameter changes off the message thread tell the host nothing, and the audio thread
+        // may be stopped: the restored settings' latency is reported from the message thread.
+        latencyChanged.raise();
         triggerAsyncUpdate();
     }
 

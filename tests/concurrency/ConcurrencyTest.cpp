@@ -288,6 +288,29 @@ TEST_P (HostThreads, AudioUserAndHostStateThreadsRunTogetherAndTheLastSaveRestor
             ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency)) << "channel " << ch << " sample " << i;
 }
 
+// A host restoring a project from its own thread while the transport is stopped: no block
+// comes to move the latency along, yet the host must hear the restored settings' latency.
+TEST (HostThreadRestore, ReportsTheRestoredLatencyWithoutAudio)
+{
+    ploom::PloomProcessor source;
+    setNormalised (*source.getParameterTree().getParameter ("lookahead"), 1.0f, true);
+    const auto state = saveOf (source);
+
+    ploom::PloomProcessor reference;
+    reference.setStateInformation (state.getData(), (int) state.getSize());
+    reference.prepareToPlay (sampleRate, blockSize);
+
+    ploom::PloomProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    ASSERT_NE (processor.getLatencySamples(), reference.getLatencySamples());
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return processor.getLatencySamples() == reference.getLatencySamples(); }))
+        << processor.getLatencySamples() << " reported, " << reference.getLatencySamples() << " wanted";
+}
+
 INSTANTIATE_TEST_SUITE_P (MonoAndStereo, HostThreads,
                           ::testing::Values (Case { 1, false }, Case { 2, false }, Case { 1, true }, Case { 2, true }),
                           [] (const auto& testCase) {
