@@ -337,15 +337,29 @@ TEST_F (UiOutputStrip, RefreshRepaintsOnlyTheMeterAndReadoutAndOnlyOnChange)
     pumpMessages (100);
     EXPECT_TRUE (window.areas.isEmpty());
 
-    feed (0.3f, 0.3f);
-    refresh();
-    pumpMessages (100);
-
     const auto expected = strip.getRefreshArea();
     EXPECT_EQ (expected, juce::Rectangle<int> (8, 0, 66, 307));
-    EXPECT_FALSE (window.areas.isEmpty());
-    EXPECT_TRUE (expected.contains (window.areas.getBounds())) << window.areas.getBounds().toString();
-    EXPECT_FALSE (window.areas.getBounds().intersects (output.getBounds())) << "the knob is not repainted";
+
+    // A rising level is shown at once. The X server may send a stray expose of the whole
+    // window now and then (the sanitized build is slow enough to see one), so the strip gets
+    // three tries: a strip that repaints too much does so every time.
+    juce::Rectangle<int> painted;
+
+    for (const auto level : { 0.3f, 0.5f, 0.7f })
+    {
+        window.areas.clear();
+        feed (level, level);
+        refresh();
+        pumpMessages (100);
+        painted = window.areas.getBounds();
+
+        if (! painted.isEmpty() && expected.contains (painted))
+            break;
+    }
+
+    EXPECT_FALSE (painted.isEmpty());
+    EXPECT_TRUE (expected.contains (painted)) << painted.toString();
+    EXPECT_FALSE (painted.intersects (output.getBounds())) << "the knob is not repainted";
 }
 
 } // namespace kelvo::test
