@@ -39,52 +39,60 @@ TEST (AllocationCounter, CountsEveryWayToTheHeapInsideTheScope)
     }
 }
 
+namespace
+{
+    // Makes one allocation on a thread that exists before the caller's scope opens, and
+    // returns once it is made: only that allocation can be counted.
+    class AllocationOnAnotherThread
+    {
+    public:
+        AllocationOnAnotherThread()
+            : worker ([this]
+              {
+                  while (! go.load())
+                      std::this_thread::yield();
+                  auto* p = new int (3);
+                  escape (p);
+                  delete p;
+                  done = true;
+              })
+        {
+        }
+
+        ~AllocationOnAnotherThread() { worker.join(); }
+
+        void makeIt()
+        {
+            go = true;
+            while (! done.load())
+                std::this_thread::yield();
+        }
+
+    private:
+        std::atomic<bool> go { false }, done { false };
+        std::thread worker;
+    };
+} // namespace
+
 TEST (AllocationCounter, CountsAllocationsOfOtherThreads)
 {
-    // The thread exists before the scope, so only its own allocation can be counted.
-    std::atomic<bool> go { false }, done { false };
-    std::thread worker ([&]
-    {
-        while (! go.load())
-            std::this_thread::yield();
-        auto* p = new int (3);
-        escape (p);
-        delete p;
-        done = true;
-    });
-
+    AllocationOnAnotherThread other;
     kelvo::test::ScopedAllocationCount count;
-    go = true;
-    while (! done.load())
-        std::this_thread::yield();
+    other.makeIt();
     EXPECT_GE (count.allocations(), 1u);
-    worker.join();
 }
 
 TEST (AllocationCounter, ThisThreadOnlyIgnoresOtherThreads)
 {
-    std::atomic<bool> go { false }, done { false };
-    std::thread worker ([&]
-    {
-        while (! go.load())
-            std::this_thread::yield();
-        auto* p = new int (3);
-        escape (p);
-        delete p;
-        done = true;
-    });
-
+    AllocationOnAnotherThread other;
     kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
-    go = true;
-    while (! done.load())
-        std::this_thread::yield();
+    other.makeIt();
     EXPECT_EQ (count.allocations(), 0u);
 
     auto* mine = new int (4);
     escape (mine);
     delete mine;
     EXPECT_EQ (count.allocations(), 1u);
-    worker.join();
 }
 
 TEST (AllocationCounter, SeesNothingWhereNothingIsAllocated)

@@ -13,6 +13,7 @@
 
 #include "ploom/PloomEditor.h"
 #include "ploom/PloomProcessor.h"
+#include "tools/headless/PngFile.h"
 
 #include <iostream>
 #include <memory>
@@ -21,18 +22,6 @@ namespace
 {
     constexpr int blockSize = 512;
 
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (! stream.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        return png.writeImageToStream (image, stream);
-    }
 
     void setPlain (ploom::PloomProcessor& processor, const char* id, float value)
     {
@@ -173,7 +162,7 @@ int main (int argc, char* argv[])
 
         if (readme)
         {
-            const auto ok = writePng (shoot (*s.editor, 1.0f), target);
+            const auto ok = headless::writePng (shoot (*s.editor, 1.0f), target);
             std::cout << target.getFullPathName() << "\n";
             return ok ? 0 : 1;
         }
@@ -201,7 +190,7 @@ int main (int argc, char* argv[])
         for (int i = 0; i < 2; ++i)
         {
             const auto file = target.getChildFile (p.name + "@" + juce::String (i + 1) + "x.png");
-            ok = writePng (p.images[i], file) && ok;
+            ok = headless::writePng (p.images[i], file) && ok;
             std::cout << file.getFullPathName() << "\n";
         }
     }

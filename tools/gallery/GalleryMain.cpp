@@ -10,6 +10,7 @@
 #include "QuarnPages.h"
 #include "ShellPages.h"
 #include "tools/headless/HeadlessDisplay.h"
+#include "tools/headless/PngFile.h"
 
 #include "kelvo/ui/Palette.h"
 
@@ -33,17 +34,6 @@ namespace
         headless::pumpMessages (milliseconds);
     }
 
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (! stream.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        return png.writeImageToStream (image, stream);
-    }
 
     // The page at both scales, then each focused widget photographed with the focus on it and
     // pasted in (only one widget can hold the focus at a time).
@@ -101,7 +91,7 @@ namespace
         for (size_t i = 0; i < scales.size(); ++i)
         {
             const auto file = folder.getChildFile (name + "@" + juce::String ((int) scales[i]) + "x.png");
-            ok = writePng (images[i], file) && ok;
+            ok = headless::writePng (images[i], file) && ok;
             std::cout << file.getFullPathName() << "\n";
         }
 
