@@ -1,3 +1,4 @@
+#include "support/Fixtures.h"
 #include "support/TestAudio.h"
 #include "ploom/PloomProcessor.h"
 
@@ -12,27 +13,11 @@
 
 namespace
 {
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run runRenderer (const juce::StringArray& args)
+    kelvo::test::ProgramRun runRenderer (const juce::StringArray& args)
     {
         juce::StringArray command { PLOOM_RENDER_PATH };
         command.addArray (args);
-
-        juce::ChildProcess child;
-        Run run;
-
-        if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return run;
-
-        run.output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (120000);
-        run.exitCode = (int) child.getExitCode();
-        return run;
+        return kelvo::test::runProgram (command, 120000);
     }
 
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24)

@@ -35,11 +35,30 @@ namespace
     }
 
 
+    // A text box's caret blinks on a timer; a new caret shows until the next message, so the
+    // snapshots that follow (which run no messages) always have it.
+    void showCarets (juce::Component& root)
+    {
+        if (auto* box = dynamic_cast<juce::TextEditor*> (&root); box != nullptr && box->isCaretVisible())
+        {
+            box->setCaretVisible (false);
+            box->setCaretVisible (true);
+        }
+
+        for (auto* child : root.getChildren())
+            showCarets (*child);
+    }
+
     // The page at both scales, then each focused widget photographed with the focus on it and
     // pasted in (only one widget can hold the focus at a time).
     std::vector<juce::Image> photograph (gallery::Sheet& sheet, const std::vector<float>& scales)
     {
         std::vector<juce::Image> images;
+
+        for (auto& fn : sheet.onPhotograph)
+            fn();
+
+        showCarets (sheet);
 
         for (auto scale : scales)
             images.push_back (sheet.createComponentSnapshot (sheet.getLocalBounds(), true, scale));
@@ -51,6 +70,7 @@ namespace
 
             widget->grabKeyboardFocus();
             settle (30);
+            showCarets (sheet);
             const auto area = sheet.getLocalArea (widget, widget->getLocalBounds()).expanded (8);
 
             for (size_t i = 0; i < scales.size(); ++i)
@@ -69,6 +89,7 @@ namespace
     bool renderPage (gallery::Sheet& sheet, const juce::File& folder, const juce::String& name, bool onScreen)
     {
         sheet.setOpaque (true);
+        onScreen = onScreen && sheet.needsScreen;
 
         if (onScreen)
         {
@@ -81,7 +102,9 @@ namespace
         for (auto& fn : sheet.onShown)
             fn();
 
-        settle (onScreen ? 500 : 0);
+        // Every animation has come to rest: the slowest eases with 80 ms and stops within 1e-4
+        // of its target after about 0.75 s.
+        settle (onScreen ? 1000 : 0);
 
         bool ok = true;
 

@@ -27,6 +27,12 @@ public:
     std::vector<juce::Component*> focused;
     // Called once the page is on screen, before it is photographed.
     std::vector<std::function<void()>> onShown;
+    // Called right before the page is photographed, once every animation has come to rest: for
+    // what the window system may change meanwhile, such as which window has the keyboard.
+    std::vector<std::function<void()>> onPhotograph;
+    // Pages that show only states set up by hand are drawn off screen: a display refresh there
+    // would move what they show on the wall clock, and the pictures must be the same every run.
+    bool needsScreen = true;
 
     int layoutHeight() const noexcept { return height; }
 

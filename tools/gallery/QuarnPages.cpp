@@ -36,9 +36,8 @@ namespace
         return std::pow (10.0f, db / 20.0f);
     }
 
-    // One strip with its own meter source and Output knob. A timer keeps feeding the level of
-    // its state, so the display refresh that runs while the page is on screen keeps showing it.
-    class StripCell : public juce::Component, private juce::Timer
+    // One strip with its own meter source and Output knob, showing one state set up by hand.
+    class StripCell : public juce::Component
     {
     public:
         StripCell (ploom::PloomProcessor& processor, float steadyDb, float firstPeakDb, int channels, float rightDb)
@@ -60,16 +59,11 @@ namespace
                 feed (steady, right);
                 strip.tick (1.0 + i / 60.0);
             }
-
-            if (steady > -100.0f)
-                startTimer (10);
         }
 
         void resized() override { strip.setBounds (getLocalBounds()); }
 
     private:
-        void timerCallback() override { feed (steady, right); }
-
         void feed (float leftDb, float rightDb)
         {
             float l[32] = {}, r[32] = {};
@@ -90,6 +84,7 @@ namespace
 std::unique_ptr<Sheet> makePlatePage()
 {
     auto sheet = std::make_unique<Sheet> ("Faceplates", 1100);
+    sheet->needsScreen = false;
     using kelvo::quarn::Finish;
 
     for (auto [finish, name] : { std::pair { Finish::purple, "purple" }, std::pair { Finish::black, "black" } })
@@ -105,6 +100,7 @@ std::unique_ptr<Sheet> makePlatePage()
 std::unique_ptr<Sheet> makeStripPage (ploom::PloomProcessor& processor)
 {
     auto sheet = std::make_unique<Sheet> ("Output strip", 760);
+    sheet->needsScreen = false;
     sheet->section ("States (purple finish)");
 
     const struct

@@ -284,6 +284,13 @@ std::unique_ptr<Sheet> makeBrowserPage (ploom::PloomProcessor& processor)
         browser->mouseMove (mouseOver (list, list.getRowPosition (browser->getSelectedRow() + 1, true).getCentre().toFloat()));
     });
 
+    // The menus' windows took the keyboard on the way: the search that was typed last has it.
+    sheet->onPhotograph.push_back ([&search]
+    {
+        if (auto* browser = search.getHeader().getBrowser())
+            browser->getSearchBox().grabKeyboardFocus();
+    });
+
 
     return sheet;
 }
