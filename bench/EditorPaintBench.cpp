@@ -10,8 +10,8 @@
 //
 //   ploom_bench --benchmark_filter=Editor --benchmark_min_time=1
 
-#include "ploom/PloomEditor.h"
-#include "ploom/PloomProcessor.h"
+#include "ploom/editor/PloomEditor.h"
+#include "ploom/engine/PloomProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +117,7 @@ void editorSteadyRefresh (benchmark::State& state)
     // The steady part of a hit-triggered sweep: past column 211 and before the sweep completes.
     const auto moveIntoSteadyPart = [&]
     {
-        while (! (screen.isSweepFromHit() && screen.getWritePosition() > 240 && screen.getWritePosition() < 1000))
+        while (! (screen.getRecorder().isSweepFromHit() && screen.getRecorder().getWritePosition() > 240 && screen.getRecorder().getWritePosition() < 1000))
             refresh();
     };
 
@@ -127,16 +127,16 @@ void editorSteadyRefresh (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (screen.getWritePosition() >= 1000)
+        if (screen.getRecorder().getWritePosition() >= 1000)
         {
             state.PauseTiming();
             moveIntoSteadyPart();
             state.ResumeTiming();
         }
 
-        const auto from = screen.getWritePosition();
+        const auto from = screen.getRecorder().getWritePosition();
         refresh();
-        const auto to = screen.getWritePosition() - 1;
+        const auto to = screen.getRecorder().getWritePosition() - 1;
 
         // What the screen repaints for the new columns, and the strip's meter region.
         const auto left = (int) std::floor (44.0f + span * (float) (from - 1) - 8.0f);

@@ -10,8 +10,8 @@
 //   ploom_bench --benchmark_min_time=2
 
 #include "DemoLoop.h"
-#include "ploom/PloomProcessor.h"
-#include "ploom/TransientEngine.h"
+#include "ploom/engine/PloomProcessor.h"
+#include "ploom/engine/TransientEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 //
 //   ploom_bench --benchmark_filter=Paint --benchmark_min_time=1
 
-#include "kelvo/ui/ForcedSkin.h"
-#include "kelvo/ui/HeaderBar.h"
-#include "kelvo/ui/PresetBrowser.h"
-#include "ploom/PloomProcessor.h"
+#include "kelvo/ui/shell/ForcedSkin.h"
+#include "kelvo/ui/shell/HeaderBar.h"
+#include "kelvo/ui/shell/PresetBrowser.h"
+#include "ploom/engine/PloomProcessor.h"
 #include "tools/headless/EmptyShellEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +36,7 @@ void paintFrames (benchmark::State& state, Part part)
         headless::EmptyShellEditor editor (processor);
 
         if (part == Part::browser)
-            editor.getHeader().showPresetBrowser();
+            editor.getHeader().getActions().showPresetBrowser();
 
         juce::Component& target = part == Part::header ? static_cast<juce::Component&> (editor.getHeader()) : editor;
         juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) target.getWidth() * scale),

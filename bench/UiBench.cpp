@@ -6,11 +6,11 @@
 //   ui_bench --benchmark_min_time=1
 
 #include "kelvo/dsp/LevelMeterSource.h"
-#include "kelvo/ui/Knob.h"
-#include "kelvo/ui/Palette.h"
-#include "kelvo/ui/quarn/Faceplate.h"
-#include "kelvo/ui/quarn/OutputStrip.h"
-#include "ploom/PloomProcessor.h"
+#include "kelvo/ui/look/Palette.h"
+#include "kelvo/ui/widgets/Knob.h"
+#include "kelvo/ui/widgets/quarn/Faceplate.h"
+#include "kelvo/ui/widgets/quarn/OutputStrip.h"
+#include "ploom/engine/PloomProcessor.h"
 
 #include <benchmark/benchmark.h>
 

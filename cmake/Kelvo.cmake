@@ -12,6 +12,30 @@ function(kelvo_collect_sources out_var)
     set(${out_var} ${files} PARENT_SCOPE)
 endfunction()
 
+# One layer of the code: every .cpp below the given folders, compiled exactly as the plug-in's
+# own sources (its JUCE settings, definitions, flags and visibility) into an object library that
+# the plug-in's shared-code target holds. USES names the layers below it; a layer includes only
+# their headers and its own (tests/system/structure checks the includes).
+function(kelvo_add_layer layer plugin_target)
+    cmake_parse_arguments(arg "" "" "FOLDERS;USES" ${ARGN})
+    kelvo_collect_sources(sources ${arg_FOLDERS})
+    add_library(${layer} OBJECT ${sources})
+    target_include_directories(${layer}
+        PRIVATE $<TARGET_PROPERTY:${plugin_target},INCLUDE_DIRECTORIES>
+        INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_compile_definitions(${layer} PRIVATE $<TARGET_PROPERTY:${plugin_target},COMPILE_DEFINITIONS>)
+    target_compile_options(${layer} PRIVATE $<TARGET_PROPERTY:${plugin_target},COMPILE_OPTIONS>)
+    target_compile_features(${layer} PRIVATE cxx_std_17)
+    set_target_properties(${layer} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        POSITION_INDEPENDENT_CODE ON)
+    if(arg_USES)
+        target_link_libraries(${layer} PUBLIC ${arg_USES})
+    endif()
+    target_link_libraries(${plugin_target} PRIVATE ${layer})
+endfunction()
+
 # Links a program against the plug-in's static library and compiles it with the same JUCE
 # settings, so it sees exactly the code the host loads without compiling JUCE again.
 function(kelvo_link_core target)

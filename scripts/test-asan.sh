@@ -24,7 +24,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:strict_init_order=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/host/lsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tests/system/host/lsan.supp"
 
 run=(ctest --test-dir build-asan --output-on-failure --timeout 1200)
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then

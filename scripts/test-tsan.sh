@@ -15,7 +15,7 @@ if [ ! -f build-tsan/build.ninja ]; then
         -DCMAKE_EXE_LINKER_FLAGS_TSAN="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS_TSAN="-fsanitize=thread"
 fi
 
-cmake --build build-tsan -j "$jobs" --target concurrency_test
+cmake --build build-tsan -j "$jobs" --target system_concurrency_test
 
 # No suppressions: JUCE's code on these paths runs clean, and a race in ours must fail.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/concurrency_test
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/system_concurrency_test

@@ -1,4 +1,4 @@
-#include "ParameterFactories.h"
+#include "kelvo/params/ParameterFactories.h"
 
 #include "kelvo/params/PlainValue.h"
 

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "kelvo/processor/ProductInfo.h"
+#include "kelvo/product/ProductInfo.h"
 
 #include <memory>
 

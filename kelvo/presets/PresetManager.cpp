@@ -1,10 +1,10 @@
 #include "kelvo/presets/PresetManager.h"
 
+#include "kelvo/params/PlainValue.h"
+#include "kelvo/params/SettingsRecord.h"
 #include "kelvo/presets/DesktopTrash.h"
 #include "kelvo/presets/FavouritesFile.h"
 #include "kelvo/presets/PresetFile.h"
-#include "kelvo/params/PlainValue.h"
-#include "kelvo/params/SettingsRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,81 +371,6 @@ void PresetManager::writeFavourites()
 {
     // When the folder cannot be written the change stays in memory for this instance.
     FavouritesFile::write (getFavouritesFile(), favourites);
-}
-
-//==============================================================================
-std::vector<int> PresetManager::search (const juce::String& query) const
-{
-    juce::StringArray words;
-    words.addTokens (query.trim(), " ", "\"");
-
-    std::vector<int> matches;
-
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const auto& entry = entries[i];
-        const auto text = entry.name + " " + entry.category + " " + entry.description;
-
-        const auto matchesAll = std::all_of (words.begin(), words.end(), [&] (const juce::String& word)
-        {
-            return word.isEmpty() || text.containsIgnoreCase (word);
-        });
-
-        if (matchesAll)
-            matches.push_back ((int) i);
-    }
-
-    return matches;
-}
-
-std::vector<PresetRow> PresetManager::buildRows (const juce::String& query) const
-{
-    std::vector<PresetRow> rows;
-
-    if (query.trim().isNotEmpty())
-    {
-        auto matches = search (query);
-        std::stable_partition (matches.begin(), matches.end(), [this] (int i) { return isFavourite (i); });
-
-        const auto count = (int) matches.size();
-        rows.push_back ({ true, count == 0 ? juce::String ("No presets match")
-                                           : juce::String (count) + (count == 1 ? " preset" : " presets"), -1 });
-
-        for (auto i : matches)
-            rows.push_back ({ false, entries[(size_t) i].name, i });
-
-        return rows;
-    }
-
-    std::vector<int> favouriteIndices;
-
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (isFavourite ((int) i))
-            favouriteIndices.push_back ((int) i);
-
-    if (! favouriteIndices.empty())
-    {
-        rows.push_back ({ true, "Favourites", -1 });
-
-        for (auto i : favouriteIndices)
-            rows.push_back ({ false, entries[(size_t) i].name, i });
-    }
-
-    juce::StringArray categories;
-
-    for (const auto& entry : entries)
-        categories.addIfNotAlreadyThere (categoryOf (entry));
-
-    for (const auto& category : categories)
-    {
-        rows.push_back ({ true, category, -1 });
-
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (categoryOf (entries[i]) == category)
-                rows.push_back ({ false, entries[i].name, (int) i });
-    }
-
-    return rows;
 }
 
 //==============================================================================

@@ -2,8 +2,7 @@
 
 #include "kelvo/presets/FactoryPreset.h"
 #include "kelvo/presets/PresetEntry.h"
-#include "kelvo/presets/PresetRow.h"
-#include "kelvo/processor/ProductInfo.h"
+#include "kelvo/product/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +13,8 @@ namespace kelvo
 {
 
 // The processor's single owner of presets: the factory table, the user preset files, the
-// Default preset, the favourites, the edited check and the browser's rows. Message thread only.
+// Default preset, the favourites and the edited check (PresetList makes the browser's rows from
+// them). Message thread only.
 //
 // Files live in "<Documents>/<vendor>/<preset folder>/": "Presets/<name><extension>",
 // "Default<extension>" and "Favourites.txt". Folders are created only when a file is written.
@@ -54,10 +54,6 @@ public:
     bool isFavourite (int index) const;
     void setFavourite (int index, bool on);
     const juce::StringArray& getFavourites() const noexcept { return favourites; }
-
-    //==============================================================================
-    std::vector<int> search (const juce::String& query) const;
-    std::vector<PresetRow> buildRows (const juce::String& query) const;
 
     // Whether the live settings differ from the preset named by "presetName" by more than
     // 5e-4 of any parameter's normalised range. Reads files only after the name changed or

@@ -9,7 +9,7 @@
 #include "kelvo/processor/ABCompare.h"
 #include "kelvo/processor/MessageThreadSignal.h"
 #include "kelvo/processor/OutputStage.h"
-#include "kelvo/processor/ProductInfo.h"
+#include "kelvo/product/ProductInfo.h"
 
 #include <atomic>
 #include <set>

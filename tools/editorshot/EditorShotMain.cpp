@@ -11,8 +11,8 @@
 #include "DemoLoop.h"
 #include "DrumKitLoop.h"
 
-#include "ploom/PloomEditor.h"
-#include "ploom/PloomProcessor.h"
+#include "ploom/editor/PloomEditor.h"
+#include "ploom/engine/PloomProcessor.h"
 #include "tools/headless/PngFile.h"
 
 #include <iostream>
@@ -89,11 +89,11 @@ namespace
             untilRefresh += samplesPerRefresh;
             s.refresh();
 
-            const auto complete = screen.getWritePosition() >= ploom::PloomScreen::numColumns;
+            const auto complete = screen.getRecorder().getWritePosition() >= ploom::PloomScreen::numColumns;
 
-            if (screen.isSweepFromHit() && ! complete && position > length / 2)
+            if (screen.getRecorder().isSweepFromHit() && ! complete && position > length / 2)
                 sweeping = true;
-            else if (sweeping && screen.isSweepFromHit() && complete)
+            else if (sweeping && screen.getRecorder().isSweepFromHit() && complete)
                 return true;
         }
 

@@ -12,9 +12,9 @@
 #include "tools/headless/HeadlessDisplay.h"
 #include "tools/headless/PngFile.h"
 
-#include "kelvo/ui/Palette.h"
+#include "kelvo/ui/look/Palette.h"
 
-#include "ploom/PloomProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
 
 #include <iostream>
 #include <vector>

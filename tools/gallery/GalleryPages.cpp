@@ -1,19 +1,19 @@
 #include "GalleryPages.h"
 
-#include "kelvo/ui/Drawing.h"
-#include "kelvo/ui/FooterBar.h"
-#include "kelvo/ui/HelpText.h"
-#include "kelvo/ui/IconButton.h"
-#include "kelvo/ui/Knob.h"
-#include "kelvo/ui/ToggleChip.h"
-#include "kelvo/ui/quarn/SegmentSwitch.h"
-#include "kelvo/ui/Fonts.h"
-#include "kelvo/ui/Icons.h"
-#include "kelvo/ui/Palette.h"
-#include "kelvo/ui/ShadowCache.h"
-#include "kelvo/ui/TextDrawing.h"
+#include "kelvo/ui/look/Drawing.h"
+#include "kelvo/ui/look/Fonts.h"
+#include "kelvo/ui/look/Icons.h"
+#include "kelvo/ui/look/Palette.h"
+#include "kelvo/ui/look/ShadowCache.h"
+#include "kelvo/ui/look/TextDrawing.h"
+#include "kelvo/ui/shell/FooterBar.h"
+#include "kelvo/ui/widgets/HelpText.h"
+#include "kelvo/ui/widgets/IconButton.h"
+#include "kelvo/ui/widgets/Knob.h"
+#include "kelvo/ui/widgets/quarn/SegmentSwitch.h"
+#include "kelvo/ui/widgets/ToggleChip.h"
 
-#include "ploom/PloomProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
 
 namespace gallery
 {
@@ -131,7 +131,7 @@ namespace
             { "powerIcon", kelvo::powerIcon() },           { "slidersIcon", kelvo::slidersIcon() },
             { "undoIcon", kelvo::undoIcon() },             { "chevronLeftIcon", kelvo::chevronLeftIcon() },
             { "chevronRightIcon", kelvo::chevronRightIcon() }, { "arrowRightIcon", kelvo::arrowRightIcon() },
-            { "saveIcon", kelvo::saveIcon() },             { "product \"ploom\"", kelvo::productIcon ("ploom") },
+            { "saveIcon", kelvo::saveIcon() },             { "product \"ploom\"", kelvo::productIcon (kelvo::productOfThisBuild().iconPath) },
             { "makerMarkIcon", kelvo::makerMarkIcon() },
         };
 

@@ -2,7 +2,7 @@
 
 #include "GallerySheet.h"
 
-#include "kelvo/ui/LookAndFeel.h"
+#include "kelvo/ui/look/LookAndFeel.h"
 
 namespace ploom
 {

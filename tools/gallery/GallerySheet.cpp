@@ -1,7 +1,7 @@
 #include "GallerySheet.h"
 
-#include "kelvo/ui/Fonts.h"
-#include "kelvo/ui/Palette.h"
+#include "kelvo/ui/look/Fonts.h"
+#include "kelvo/ui/look/Palette.h"
 
 namespace gallery
 {

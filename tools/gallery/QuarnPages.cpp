@@ -1,11 +1,11 @@
 #include "QuarnPages.h"
 
 #include "kelvo/dsp/LevelMeterSource.h"
-#include "kelvo/ui/Knob.h"
-#include "kelvo/ui/quarn/Faceplate.h"
-#include "kelvo/ui/quarn/OutputStrip.h"
+#include "kelvo/ui/widgets/Knob.h"
+#include "kelvo/ui/widgets/quarn/Faceplate.h"
+#include "kelvo/ui/widgets/quarn/OutputStrip.h"
 
-#include "ploom/PloomProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
 
 #include <cmath>
 

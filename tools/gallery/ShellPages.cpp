@@ -1,13 +1,13 @@
 #include "ShellPages.h"
 
-#include "kelvo/ui/ForcedSkin.h"
-#include "kelvo/ui/HeaderBar.h"
-#include "kelvo/ui/KelvoEditor.h"
-#include "kelvo/ui/LookAndFeel.h"
-#include "kelvo/ui/Palette.h"
-#include "kelvo/ui/PresetBrowser.h"
+#include "kelvo/ui/look/LookAndFeel.h"
+#include "kelvo/ui/look/Palette.h"
+#include "kelvo/ui/shell/ForcedSkin.h"
+#include "kelvo/ui/shell/HeaderBar.h"
+#include "kelvo/ui/shell/KelvoEditor.h"
+#include "kelvo/ui/shell/PresetBrowser.h"
 
-#include "ploom/PloomProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
 #include "tools/headless/EmptyShellEditor.h"
 #include "tools/headless/HeadlessDisplay.h"
 
@@ -127,7 +127,7 @@ namespace
         }
 
         ploom::PloomProcessor processor;
-        kelvo::HeaderBar header { processor, "Ploom" };
+        kelvo::HeaderBar header { processor };
     };
 
     juce::MouseEvent mouseOver (juce::Component& c, juce::Point<float> position)
@@ -239,8 +239,8 @@ std::unique_ptr<Sheet> makeBrowserPage (ploom::PloomProcessor& processor)
     sheet->onShown.push_back ([&sections, &search, presets = &presets, more, settings, sizes]
     {
         auto& header = sections.getHeader();
-        header.showPresetBrowser();
-        auto* browser = header.getBrowser();
+        header.getActions().showPresetBrowser();
+        auto* browser = header.getActions().getBrowser();
 
         if (browser == nullptr)
             return;
@@ -256,7 +256,7 @@ std::unique_ptr<Sheet> makeBrowserPage (ploom::PloomProcessor& processor)
             juce::PopupMenu::dismissAllActiveMenus();
             headless::pumpMessages (100);
 
-            header.showSettingsMenu();
+            header.getActions().showSettingsMenu();
 
             if (auto* menu = openMenu())
             {
@@ -274,7 +274,7 @@ std::unique_ptr<Sheet> makeBrowserPage (ploom::PloomProcessor& processor)
 
         // Then a favourite loaded, another row selected and a third hovered, at the top.
         presets->loadPreset (5); // "Tom Boom"
-        search.getHeader().showPresetBrowser ("bass");
+        search.getHeader().getActions().showPresetBrowser ("bass");
         headless::pumpMessages (200); // the lists refresh on the manager's messages
 
         browser->getList().scrollToEnsureRowIsOnscreen (0);
@@ -287,7 +287,7 @@ std::unique_ptr<Sheet> makeBrowserPage (ploom::PloomProcessor& processor)
     // The menus' windows took the keyboard on the way: the search that was typed last has it.
     sheet->onPhotograph.push_back ([&search]
     {
-        if (auto* browser = search.getHeader().getBrowser())
+        if (auto* browser = search.getHeader().getActions().getBrowser())
             browser->getSearchBox().grabKeyboardFocus();
     });
 

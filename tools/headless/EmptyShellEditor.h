@@ -3,8 +3,8 @@
 // The framework's editor shell with nothing in its body, as the gallery and the benchmarks show
 // and time it before a product editor exists.
 
-#include "kelvo/ui/KelvoEditor.h"
-#include "kelvo/ui/Palette.h"
+#include "kelvo/ui/look/Palette.h"
+#include "kelvo/ui/shell/KelvoEditor.h"
 
 namespace headless
 {
@@ -13,7 +13,7 @@ class EmptyShellEditor : public kelvo::KelvoEditor
 {
 public:
     explicit EmptyShellEditor (kelvo::KelvoProcessor& owner)
-        : kelvo::KelvoEditor (owner, "Ploom", kelvo::palette().accent, 820, 560)
+        : kelvo::KelvoEditor (owner, kelvo::palette().accent, 820, 560)
     {
         finishSetup();
     }

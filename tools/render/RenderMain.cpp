@@ -8,7 +8,7 @@
 #include "StateNotices.h"
 
 #include "kelvo/presets/SafeXml.h"
-#include "ploom/PloomProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
 
 #include <cstdio>
 #include <iostream>

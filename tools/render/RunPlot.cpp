@@ -1,6 +1,6 @@
 #include "RunPlot.h"
 
-#include "kelvo/ui/Fonts.h"
+#include "kelvo/ui/look/Fonts.h"
 
 namespace ploom::render
 {

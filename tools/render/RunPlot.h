@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ploom/SweepFrame.h"
+#include "ploom/engine/SweepFrame.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,0 +1,31 @@
+#include "ploom/engine/ShaperSettings.h"
+
+#include <cmath>
+
+namespace ploom
+{
+
+namespace
+{
+float limited (float value, const ParameterTable::Range& range) noexcept
+{
+    return std::isfinite (value) ? range.limit (value) : range.defaultValue;
+}
+} // namespace
+
+ShaperSettings ShaperSettings::sanitised() const noexcept
+{
+    namespace t = ParameterTable;
+
+    auto s = *this;
+    s.attack = limited (attack, t::attack);
+    s.sustain = limited (sustain, t::sustain);
+    s.speedMs = limited (speedMs, t::speed);
+    s.lengthMs = limited (lengthMs, t::length);
+    s.mix = limited (mix, t::mix);
+    s.outputDb = limited (outputDb, t::output);
+    s.lookaheadMs = limited (lookaheadMs, t::lookahead);
+    return s;
+}
+
+} // namespace ploom

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ploom/engine/ParameterTable.h"
+
+namespace ploom
+{
+
+// The engine's view of the product's parameters, in plain units, read once per processed
+// block. Kept apart from the parameter tree so tests and the benchmark can drive the engine
+// directly.
+struct ShaperSettings
+{
+    float attack = ParameterTable::attack.defaultValue;       // percent
+    float sustain = ParameterTable::sustain.defaultValue;     // percent
+    float speedMs = ParameterTable::speed.defaultValue;
+    float lengthMs = ParameterTable::length.defaultValue;
+    float mix = ParameterTable::mix.defaultValue;             // percent
+    float outputDb = ParameterTable::output.defaultValue;
+    float lookaheadMs = ParameterTable::lookahead.defaultValue;
+    bool softClip = ParameterTable::clip.defaultValue;
+    bool clipGuard = ParameterTable::clipGuard.defaultValue;
+
+    // Every value inside its parameter's range; a value that is not finite takes the
+    // parameter's default, so no host value can put NaN or infinity into the audio.
+    ShaperSettings sanitised() const noexcept;
+};
+
+} // namespace ploom

@@ -1,0 +1,215 @@
+#include "ploom/engine/TransientEngine.h"
+
+#include "ploom/engine/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ploom
+{
+
+namespace
+{
+constexpr float smootherSeconds = 0.05f;
+constexpr double lookaheadFadeSeconds = 0.01;
+constexpr double maximumLookaheadSeconds = 0.005;
+
+// Fills values with the smoother's next numSamples values; returns true when they are all
+// the same (the smoother is at rest), in which case only values[0] is written.
+template <typename Smoother>
+bool fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        values[0] = smoother.getTargetValue();
+        return true;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = smoother.getNextValue();
+
+    return false;
+}
+} // namespace
+
+void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const ShaperSettings& settings)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    blockSize = std::max (1, maximumBlockSize);
+    latencyRate = (float) sampleRate;
+
+    detector.prepare (sampleRate, blockSize);
+    clipStage.prepare (sampleRate, blockSize);
+    clipLatency = clipStage.getLatency();
+
+    const auto smootherSteps = (int) std::floor (smootherSeconds * sampleRate);
+    mixSmoother.reset (smootherSteps);
+    outputSmoother.reset (smootherSteps);
+
+    // Room for the longest lookahead plus one chunk, so that a chunk passes the line as two
+    // block copies per channel.
+    lookahead.setSize (2, (int) std::ceil (maximumLookaheadSeconds * sampleRate) + 1 + blockSize);
+    lookahead.setDelayNow (lookaheadSamples (settings.sanitised().lookaheadMs));
+
+    for (auto* v : { &mixValues, &outputValues, &displayGain, &outputPeak })
+        v->assign ((size_t) blockSize, 0.0f);
+}
+
+void TransientEngine::reset (const ShaperSettings& settings)
+{
+    detector.reset();
+    clipStage.reset (settings.softClip || settings.clipGuard);
+    lookahead.reset();
+}
+
+int TransientEngine::lookaheadSamples (float lookaheadMs) const noexcept
+{
+    return juce::roundToInt (lookaheadMs * 0.001f * latencyRate.load (std::memory_order_relaxed));
+}
+
+int TransientEngine::getLatency() const noexcept
+{
+    return lookahead.getTargetDelay() + clipStage.getLatency();
+}
+
+int TransientEngine::getLatencyFor (float lookaheadMs) const noexcept
+{
+    ShaperSettings s;
+    s.lookaheadMs = lookaheadMs;
+    return lookaheadSamples (s.sanitised().lookaheadMs) + clipLatency.load (std::memory_order_relaxed);
+}
+
+bool TransientEngine::updateLookahead (const ShaperSettings& settings, bool firstBlock) noexcept
+{
+    const auto d = lookaheadSamples (settings.sanitised().lookaheadMs);
+
+    if (d == lookahead.getTargetDelay())
+        return false;
+
+    if (firstBlock)
+        lookahead.setDelayNow (d);
+    else
+        lookahead.moveDelay (d, juce::roundToInt (lookaheadFadeSeconds * sampleRate));
+
+    return true;
+}
+
+void TransientEngine::process (juce::AudioBuffer<float>& buffer, const ShaperSettings& rawSettings,
+                               bool firstBlock, Listener* listener) noexcept
+{
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (blockSize <= 0 || numChannels <= 0 || numSamples <= 0)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+    const auto settings = rawSettings.sanitised();
+
+    if (firstBlock)
+        detector.requestWarmStart();
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = std::min (blockSize, numSamples - start);
+        float* channels[2] = { buffer.getWritePointer (0, start),
+                               buffer.getWritePointer (numChannels - 1, start) };
+        processChunk (channels, numChannels, length, settings, firstBlock, listener);
+    }
+}
+
+void TransientEngine::processChunk (float* const* channels, int numChannels, int numSamples,
+                                    const ShaperSettings& settings, bool firstBlock, Listener* listener) noexcept
+{
+    detector.process (channels, numChannels, numSamples,
+                      { settings.attack, settings.sustain, settings.speedMs, settings.lengthMs });
+
+    const auto mixTarget = settings.mix / 100.0f;
+    const auto outputTarget = std::pow (10.0f, 0.05f * settings.outputDb);
+
+    if (firstBlock)
+    {
+        mixSmoother.setCurrentAndTargetValue (mixTarget);
+        outputSmoother.setCurrentAndTargetValue (outputTarget);
+    }
+    else
+    {
+        mixSmoother.setTargetValue (mixTarget);
+        outputSmoother.setTargetValue (outputTarget);
+    }
+
+    auto* mix = mixValues.data();
+    auto* out = outputValues.data();
+    const auto mixSteady = fillSmoothed (mixSmoother, mix, numSamples);
+    const auto outputSteady = fillSmoothed (outputSmoother, out, numSamples);
+
+    // The audio path: lookahead delay, then the shaping gain mixed with the unshaped
+    // sample, then Output.
+    lookahead.processBlock (channels, numChannels, numSamples);
+
+    const auto* gain = detector.getGains();
+    const auto untouched = detector.gainIsUnity() && mixSteady && outputSteady && out[0] == 1.0f;
+
+    if (! untouched)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = channels[ch];
+
+            if (mixSteady && outputSteady)
+            {
+                const auto m = mix[0], o = out[0];
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto x = data[i];
+                    data[i] = (x + (x * gain[i] - x) * m) * o;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto x = data[i];
+                    const auto m = mixSteady ? mix[0] : mix[i];
+                    const auto o = outputSteady ? out[0] : out[i];
+                    data[i] = (x + (x * gain[i] - x) * m) * o;
+                }
+            }
+        }
+    }
+
+    // The gain the display shows: the shaping gain as mixed, without Output.
+    const float* shownGain = detector.getGainDb();
+
+    if (! (mixSteady && mix[0] >= 1.0f))
+    {
+        auto* shown = displayGain.data();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto m = mixSteady ? mix[0] : mix[i];
+
+            if (m >= 1.0f)
+            {
+                shown[i] = detector.getGainDb()[i];
+            }
+            else
+            {
+                const auto mixed = 1.0f + (gain[i] - 1.0f) * m;
+                shown[i] = mixed > 1.0e-6f ? fastmath::decibels (mixed) : -120.0f;
+            }
+        }
+
+        shownGain = shown;
+    }
+
+    clipStage.process (channels, numChannels, numSamples, settings.softClip, settings.clipGuard,
+                       firstBlock, outputPeak.data());
+
+    if (listener != nullptr)
+        listener->engineChunkProcessed ({ detector.getInputPeaks(), shownGain, detector.getHits(),
+                                          outputPeak.data(), numSamples });
+}
+
+} // namespace ploom

@@ -1,0 +1,200 @@
+#include "kelvo/processor/KelvoProcessor.h"
+#include "ploom/engine/PloomProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
+#include "support/TestAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    // A product that records what the base hands it, with a latency the test chooses.
+    class RecordingProduct : public kelvo::KelvoProcessor
+    {
+    public:
+        RecordingProduct() : KelvoProcessor (layout(), "Test", {}) {}
+
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+        int resets = 0;
+        int latencyToAnnounce = 0;
+        juce::AudioBuffer<float> lastInput;
+
+        void announce (int samples)
+        {
+            latencyToAnnounce = samples;
+            setDspLatency (samples);
+        }
+
+    protected:
+        void prepareDsp (double, int maximumBlockSize) override
+        {
+            lastInput.setSize (2, maximumBlockSize);
+            setDspLatency (latencyToAnnounce);
+        }
+
+        void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>*) override
+        {
+            for (int ch = 0; ch < main.getNumChannels(); ++ch)
+                lastInput.copyFrom (ch, 0, main, ch, 0, main.getNumSamples());
+        }
+
+        void resetDsp() override { ++resets; }
+        int getDspLatency() const override { return latencyToAnnounce; }
+
+    private:
+        static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+        {
+            juce::AudioProcessorValueTreeState::ParameterLayout l;
+            l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain", 0.0f, 1.0f, 0.5f));
+            return l;
+        }
+    };
+
+    juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
+} // namespace
+
+TEST (BusLayouts, AcceptMatchingMonoOrStereoOnly)
+{
+    ploom::PloomProcessor processor;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    const Case cases[] = {
+        { mono, mono, true },
+        { stereo, stereo, true },
+        { stereo, mono, false },
+        { mono, stereo, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
+        { juce::AudioChannelSet::disabled(), stereo, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c.in, c.out)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+TEST (InputSanitising, NonFiniteAndSubnormalBecomeSilenceAndHugeIsLimited)
+{
+    RecordingProduct product;
+    product.prepareToPlay (48000.0, 8);
+
+    juce::AudioBuffer<float> block (2, 8);
+    block.clear();
+    block.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
+    block.setSample (0, 1, std::numeric_limits<float>::infinity());
+    block.setSample (1, 2, -std::numeric_limits<float>::infinity());
+    block.setSample (1, 3, 5.0e6f);
+    block.setSample (0, 4, -5.0e6f);
+    block.setSample (1, 5, 0.25f);
+    block.setSample (0, 6, std::numeric_limits<float>::denorm_min() * 7.0f);
+
+    juce::MidiBuffer midi;
+    product.processBlock (block, midi);
+
+    EXPECT_EQ (product.lastInput.getSample (0, 0), 0.0f);
+    EXPECT_EQ (product.lastInput.getSample (0, 1), 0.0f);
+    EXPECT_EQ (product.lastInput.getSample (1, 2), 0.0f);
+    EXPECT_EQ (product.lastInput.getSample (1, 3), 1.0e6f);
+    EXPECT_EQ (product.lastInput.getSample (0, 4), -1.0e6f);
+    EXPECT_EQ (product.lastInput.getSample (1, 5), 0.25f);
+    EXPECT_EQ (std::fpclassify (product.lastInput.getSample (0, 6)), FP_ZERO);
+}
+
+// Clean blocks skip the per-sample pass: a value at the edges of what counts as clean, at the
+// last sample of an odd-length block, must still be found (or left alone).
+TEST (InputSanitising, ValuesAtTheEdgesAnywhereInTheBlock)
+{
+    struct Case
+    {
+        float in, out;
+    };
+
+    const Case cases[] {
+        { 1.0e6f, 1.0e6f },                                                  // the limit itself passes
+        { -1000001.0f, -1.0e6f },                                            // just beyond it is limited
+        { std::numeric_limits<float>::min(), std::numeric_limits<float>::min() }, // smallest normal passes
+        { std::nextafter (std::numeric_limits<float>::min(), 0.0f), 0.0f },   // largest subnormal is silenced
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+
+    constexpr int length = 37;
+    RecordingProduct product;
+    product.prepareToPlay (48000.0, length);
+    juce::MidiBuffer midi;
+
+    for (const auto& c : cases)
+    {
+        for (const auto position : { 0, 17, length - 1 })
+        {
+            juce::AudioBuffer<float> block (2, length);
+            block.clear();
+            block.setSample (1, position, c.in);
+            product.processBlock (block, midi);
+
+            EXPECT_EQ (product.lastInput.getSample (1, position), c.out) << c.in << " at " << position;
+        }
+    }
+}
+
+TEST (Latency, ReportedToHostAndTailFollowsIt)
+{
+    RecordingProduct product;
+    EXPECT_EQ (product.getTailLengthSeconds(), 0.0); // never prepared: no sample rate
+
+    product.latencyToAnnounce = 96;
+    product.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (product.getLatencySamples(), 96);
+    EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 96.0 / 48000.0);
+
+    // Announced from the audio callback: only published there; the message thread tells the host.
+    product.announce (240);
+    EXPECT_EQ (product.getLatencySamples(), 96);
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return product.getLatencySamples() == 240; }));
+    EXPECT_DOUBLE_EQ (product.getTailLengthSeconds(), 240.0 / 48000.0);
+}
+
+TEST (DeferredReset, HappensAtTheStartOfTheNextBlockOnly)
+{
+    RecordingProduct product;
+    product.prepareToPlay (44100.0, 64);
+    EXPECT_EQ (product.resets, 1); // prepare resets once
+
+    product.reset();
+    EXPECT_EQ (product.resets, 1); // nothing happens off the audio thread
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    product.processBlock (block, midi);
+    EXPECT_EQ (product.resets, 2);
+
+    product.processBlock (block, midi);
+    EXPECT_EQ (product.resets, 2);
+}
+
+TEST (HostBehaviour, ProcessingAPreparedPluginAllocatesNothing)
+{
+    ploom::PloomProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> audio (2, 48000);
+    juce::Random random (1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+    kelvo::test::ScopedAllocationCount count;
+    kelvo::test::processInBlocks (processor, audio, 512);
+    EXPECT_EQ (count.allocations(), 0u);
+}
