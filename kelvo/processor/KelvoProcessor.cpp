@@ -250,7 +250,9 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     block.resetRequested = resetRequested.exchange (false);
     block.offline = isNonRealtime();
     block.nowMs = currentMilliseconds();
-    block.timelinePosition = readTimelinePosition();
+    bool playingFromStart = false;
+    block.timelinePosition = readTimelinePosition (playingFromStart);
+    blockStartsAfterSilence = playingFromStart || startsAfterSilence.load();
 
     outputStage.process (main, sidechain, block, stageHooks);
 
@@ -262,12 +264,21 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     outputMeter.addBlock (main);
 }
 
-juce::int64 KelvoProcessor::readTimelinePosition()
+juce::int64 KelvoProcessor::readTimelinePosition (bool& playingFromStart)
 {
+    playingFromStart = false;
+
     if (auto* head = getPlayHead())
+    {
         if (const auto position = head->getPosition(); position.hasValue() && position->getIsPlaying())
+        {
             if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+            {
+                playingFromStart = *samples <= 0;
                 return *samples;
+            }
+        }
+    }
 
     return -1;
 }

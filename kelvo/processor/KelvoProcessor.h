@@ -82,6 +82,9 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     double getSampleRateValue() const noexcept { return currentSampleRate; }
     bool isFirstBlock() const noexcept { return outputStage.isFirstBlock(); }
+    // During processDsp: whether the current run starts after silence (see startsAfterSilence),
+    // so the product starts its detectors at rest rather than primed from the first audio.
+    bool runStartsAfterSilence() const noexcept { return blockStartsAfterSilence; }
     const ProductInfo& getProductInfo() const noexcept { return product; }
     const juce::String& getProductName() const noexcept { return product.presetFolder; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
@@ -101,6 +104,12 @@ public:
 
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
+
+    // Every run starts after silence: set by an offline renderer of files, before whose first
+    // sample there is nothing. In a host it stays off, and a run counts as starting after
+    // silence only when the host plays from the start of its timeline (position 0 or earlier);
+    // anywhere else playback may begin in the middle of a note.
+    std::atomic<bool> startsAfterSilence { false };
 
     // The Match chip: sets Match and ends a running equal-loudness compare.
     void setMatchOn (bool shouldBeOn);
@@ -153,7 +162,9 @@ private:
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
     static void sanitise (juce::AudioBuffer<float>&);
-    juce::int64 readTimelinePosition();
+    // The host's timeline position in samples while it plays, else -1; playingFromStart when it
+    // plays at position 0 or earlier.
+    juce::int64 readTimelinePosition (bool& playingFromStart);
 
     // The product's hooks as the output stage calls them.
     struct StageHooks : OutputStage::Product
@@ -189,6 +200,7 @@ private:
     std::atomic<int> publishedLatency { 0 }; // what the host should be told, from the audio thread
     std::atomic<bool> resetRequested { false };
 
+    bool blockStartsAfterSilence = false; // audio thread
     double currentSampleRate = 44100.0;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };

@@ -39,6 +39,9 @@ public:
     // Primes the followers from the first milliseconds of audio at the next chunk, so that
     // audio that starts loud does not count as a hit.
     void requestWarmStart() noexcept { warmStartRequested = true; }
+    // The audio starts after silence: no priming, the followers start at rest, so a hit on the
+    // very first sample counts in full.
+    void startAfterSilence() noexcept { warmStartRequested = false; }
 
     // Analyses numSamples (<= blockSize) samples of numChannels (1 or 2) channels.
     void process (const float* const* channels, int numChannels, int numSamples, const Settings&) noexcept;

@@ -44,7 +44,7 @@ void PloomProcessor::processDsp (juce::AudioBuffer<float>& main, juce::AudioBuff
     if (engine.updateLookahead (settings, isFirstBlock()))
         setDspLatency (engine.getLatency());
 
-    engine.process (main, settings, isFirstBlock(), this);
+    engine.process (main, settings, isFirstBlock(), this, runStartsAfterSilence());
 }
 
 void PloomProcessor::engineChunkProcessed (const TransientEngine::ChunkValues& v) noexcept

@@ -95,7 +95,7 @@ bool TransientEngine::updateLookahead (const ShaperSettings& settings, bool firs
 }
 
 void TransientEngine::process (juce::AudioBuffer<float>& buffer, const ShaperSettings& rawSettings,
-                               bool firstBlock, Listener* listener) noexcept
+                               bool firstBlock, Listener* listener, bool afterSilence) noexcept
 {
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
@@ -107,7 +107,12 @@ void TransientEngine::process (juce::AudioBuffer<float>& buffer, const ShaperSet
     const auto settings = rawSettings.sanitised();
 
     if (firstBlock)
-        detector.requestWarmStart();
+    {
+        if (afterSilence)
+            detector.startAfterSilence();
+        else
+            detector.requestWarmStart();
+    }
 
     for (int start = 0; start < numSamples; start += blockSize)
     {

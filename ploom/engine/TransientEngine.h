@@ -48,8 +48,10 @@ public:
     bool updateLookahead (const ShaperSettings&, bool firstBlock) noexcept;
 
     // Processes the buffer in place, in chunks of at most the prepared block size.
-    // firstBlock: the first block of a run (no smoothing, warm start of the detector).
-    void process (juce::AudioBuffer<float>&, const ShaperSettings&, bool firstBlock, Listener* = nullptr) noexcept;
+    // firstBlock: the first block of a run (no smoothing; the detector starts primed from the
+    // first audio, or at rest when the run starts after silence).
+    void process (juce::AudioBuffer<float>&, const ShaperSettings&, bool firstBlock, Listener* = nullptr,
+                  bool afterSilence = false) noexcept;
 
     // Latency the engine is heading for: the lookahead line's target plus the clip stage's.
     int getLatency() const noexcept;

@@ -128,37 +128,4 @@ juce::String readAudioFile (const juce::File& file, LoadedAudio& result)
     return {};
 }
 
-juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    if (file.isDirectory())
-        return "cannot write " + file.getFullPathName() + ": it is a folder";
-
-    juce::TemporaryFile temp (file);
-
-    {
-        auto stream = temp.getFile().createOutputStream();
-
-        if (stream == nullptr || stream->failedToOpen())
-            return "cannot write " + file.getFullPathName();
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> out (stream.release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (out.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-
-        if (writer == nullptr)
-            return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
-
-        out.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return "cannot write " + file.getFullPathName() + " (disk full?)";
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return "cannot write " + file.getFullPathName();
-
-    return {};
-}
-
 } // namespace ploom::render

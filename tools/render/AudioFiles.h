@@ -15,10 +15,6 @@ struct LoadedAudio
 // reason. A file whose audio ends before its header says is refused, not padded with silence.
 juce::String readAudioFile (const juce::File& file, LoadedAudio& result);
 
-// Writes 32-bit float WAV through a temporary file beside the target, so a failed write
-// never leaves a partial file behind. Returns an empty string on success, else a reason.
-juce::String writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);
-
 // The checks every reader makes once it knows the file's shape: an empty string when the
 // renderer can take it, else the reason.
 juce::String checkShape (const juce::File& file, int numChannels, juce::int64 lengthInSamples, double sampleRate);

@@ -35,7 +35,7 @@ RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, con
     auto* parameter = findParameter (processor, id);
 
     if (parameter == nullptr)
-        return { "unknown parameter '" + id + "' (known: " + knownIds (processor) + ")" };
+        return { "unknown parameter '" + id + "' (known: " + knownIds (processor) + ")", {} };
 
     const auto text = valueText.trim().toLowerCase();
     const auto cannotRead = "cannot read '" + valueText + "' as a value for " + id;
@@ -47,28 +47,29 @@ RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, con
         else if (text == "off" || text == "false" || text == "no" || text == "0")
             parameter->setValueNotifyingHost (0.0f);
         else
-            return { cannotRead + " (use on or off)" };
+            return { cannotRead + " (use on or off)", {} };
 
         return {};
     }
 
     // The parameters' parsers read any text; only text with a number in it is a value.
     if (! text.containsAnyOf ("0123456789"))
-        return { cannotRead };
+        return { cannotRead, {} };
 
     const ParameterText texts (*parameter);
     const auto plain = texts.plainFrom (valueText);
     const auto normalised = parameter->getValueForText (valueText);
 
     if ((plain.has_value() && ! std::isfinite (*plain)) || ! std::isfinite (normalised))
-        return { cannotRead + ": it is not a finite number" };
+        return { cannotRead + ": it is not a finite number", {} };
 
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
     return { {}, plain.has_value() ? texts.describeOutOfRange (*plain) : juce::String() };
 }
 
 RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
-                                 int blockSize, const Progress& progress, const AfterBlock& afterBlock)
+                                 int blockSize, const Progress& progress, const AfterBlock& afterBlock,
+                                 const std::atomic<bool>* cancel)
 {
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = audio.getNumSamples();
@@ -95,6 +96,12 @@ RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuf
 
     for (int position = 0; position < total; position += blockSize)
     {
+        if (cancel != nullptr && cancel->load())
+        {
+            result.cancelled = true;
+            break;
+        }
+
         const auto n = juce::jmin (blockSize, total - position);
         block.setSize (numChannels, n, false, false, true);
 

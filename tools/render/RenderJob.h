@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 
 namespace ploom::render
@@ -11,6 +12,7 @@ struct RenderResult
 {
     int latencySamples = 0;
     double processingSeconds = 0.0;
+    bool cancelled = false; // stopped by the cancel flag; the audio is incomplete
 };
 
 // Runs audio through a processor offline and returns it aligned with the input: the reported
@@ -34,8 +36,10 @@ public:
 
     static juce::RangedAudioParameter* findParameter (juce::AudioProcessor&, const juce::String& id);
 
+    // Stops early, with `cancelled` set, once *cancel turns true (checked between blocks).
     static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
-                                 int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {});
+                                 int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {},
+                                 const std::atomic<bool>* cancel = nullptr);
 };
 
 } // namespace ploom::render

@@ -1,15 +1,19 @@
-// ploom-render: runs the plug-in's real processor over an audio file, offline.
+// ploom-render: runs the plug-in's real processor over audio files, offline: one file, or a
+// whole folder's worth into an output folder, several at once.
 
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoLoop.h"
 #include "DrumKitLoop.h"
+#include "FileRender.h"
 #include "RenderJob.h"
+#include "RenderOptions.h"
+#include "RenderRecipe.h"
 #include "RunPlot.h"
-#include "StateNotices.h"
 
-#include "kelvo/presets/SafeXml.h"
 #include "ploom/engine/PloomProcessor.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -25,132 +29,14 @@ namespace
 {
     using namespace ploom::render;
 
-    constexpr const char* usage =
-        "usage: ploom-render IN OUT [--set ID=VALUE]... [--block N]\n"
-        "       ploom-render --demo OUT [--dry DRY] [--set ID=VALUE]... [--block N]\n"
-        "       ploom-render --list-presets\n"
-        "       ploom-render --help\n"
-        "\n"
-        "Processes IN (WAV, AIFF or FLAC, mono or stereo) through Orvane Transient Shaper and writes OUT as\n"
-        "32-bit float WAV at the input's sample rate, aligned sample for sample with IN. Settings start\n"
-        "from the plug-in's defaults; --state, then --preset, then each --set change them.\n"
-        "\n"
-        "  --set ID=VALUE  set a parameter, written as the plug-in shows it: attack=60, sustain=-30,\n"
-        "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
-        "                  bypass=off (repeat for several); a value outside the range is clamped, with a note\n"
-        "  --preset NAME   start from a factory or user preset (\"Default\" is your saved Default)\n"
-        "  --state FILE    start from a plug-in state saved by --save-state\n"
-        "  --save-state FILE  write the plug-in state used for the render (to load it again later)\n"
-        "  --list-presets  list the factory presets, then your own, and exit\n"
-        "  --block N       block size in samples (default 512)\n"
-        "  --bypass        render with the plug-in bypassed (the latency-compensated dry signal)\n"
-        "  --delta         output only what the effect changes (processed minus dry)\n"
-        "  --match         level the effect to the loudness of the input\n"
-        "  --plot FILE.png draw input level, output level, applied gain and hits against time\n"
-        "  --demo OUT      render a drum loop with Attack +60%, Sustain -40%, Soft Clip and Clip Guard on (any --set\n"
-        "                  changes these): recorded drums from Debian's hydrogen-drumkits, else synthesised ones\n"
-        "  --dry DRY       with --demo: also write the loop as it was before processing\n";
+    // Ctrl-C asks every render to stop at its next block; nothing half-written is kept. A
+    // second Ctrl-C ends the program at once.
+    std::atomic<bool> interrupted { false };
 
-    struct Options
+    void onInterrupt (int)
     {
-        bool help = false;
-        bool demo = false;
-        juce::String input, output;
-        std::vector<std::pair<juce::String, juce::String>> settings;
-        int blockSize = 512;
-        bool bypass = false, delta = false, match = false, listPresets = false;
-        juce::String plot, preset, state, saveState, dry;
-    };
-
-    juce::String parseArguments (const juce::StringArray& args, Options& options)
-    {
-        juce::StringArray positional;
-
-        for (int i = 0; i < args.size(); ++i)
-        {
-            const auto& arg = args[i];
-            const auto next = [&]() -> juce::String { return i + 1 < args.size() ? args[++i] : juce::String(); };
-
-            if (arg == "--help" || arg == "-h")
-                options.help = true;
-            else if (arg == "--demo")
-                options.demo = true;
-            else if (arg == "--set")
-            {
-                const auto pair = next();
-                if (! pair.containsChar ('=') || pair.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
-                    return "--set needs ID=VALUE, got '" + pair + "'";
-                options.settings.emplace_back (pair.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                               pair.fromFirstOccurrenceOf ("=", false, false));
-            }
-            else if (arg == "--block")
-            {
-                const auto text = next().trim();
-                if (! text.containsOnly ("0123456789") || text.isEmpty() || text.getLargeIntValue() < 1 || text.getLargeIntValue() > 65536)
-                    return "--block needs a whole number of samples from 1 to 65536, got '" + text + "'";
-                options.blockSize = text.getIntValue();
-            }
-            else if (arg == "--preset" || arg == "--state" || arg == "--save-state" || arg == "--dry")
-            {
-                const auto value = next();
-                if (value.isEmpty())
-                    return arg + " needs " + (arg == "--preset" ? "a preset name" : "a file name");
-                (arg == "--preset" ? options.preset : arg == "--state" ? options.state : arg == "--dry" ? options.dry : options.saveState) = value;
-            }
-            else if (arg == "--list-presets")
-                options.listPresets = true;
-            else if (arg == "--bypass")
-                options.bypass = true;
-            else if (arg == "--delta")
-                options.delta = true;
-            else if (arg == "--match")
-                options.match = true;
-            else if (arg == "--plot")
-            {
-                options.plot = next();
-                if (options.plot.isEmpty() || options.plot.startsWith ("--"))
-                    return "--plot needs a file name for the picture";
-            }
-            else if (arg == "--rate")
-                return "--rate is not supported: the output always keeps the input's sample rate";
-            else if (arg.startsWith ("--"))
-                return "unknown option " + arg;
-            else
-                positional.add (arg);
-        }
-
-        if (options.help || options.listPresets)
-            return {};
-
-        const auto wanted = options.demo ? 1 : 2;
-
-        if (positional.size() != wanted)
-            return options.demo ? "--demo needs exactly one output file" : "needs an input file and an output file";
-
-        if (options.dry.isNotEmpty() && ! options.demo)
-            return "--dry goes with --demo (the input file is the dry signal)";
-
-        options.input = options.demo ? juce::String() : positional[0];
-        options.output = positional[wanted - 1];
-        return {};
-    }
-
-    juce::File resolve (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    }
-
-    juce::String decibels (float gain)
-    {
-        return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain, -120.0f), 1) : juce::String ("-inf");
-    }
-
-    float peakOf (const juce::AudioBuffer<float>& audio)
-    {
-        float peak = 0.0f;
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            peak = juce::jmax (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
-        return peak;
+        interrupted = true;
+        std::signal (SIGINT, SIG_DFL);
     }
 
     void drawProgress (double fraction)
@@ -175,37 +61,66 @@ namespace
         return 1;
     }
 
-    int run (const juce::StringArray& args)
+    int interruptedExit()
     {
-        Options options;
+        note ("interrupted; no output was written");
+        return 130;
+    }
 
-        if (auto error = parseArguments (args, options); error.isNotEmpty())
-            return fail (error + " (see --help)");
+    juce::String saveState (const RenderOptions& options, const RenderRecipe& recipe)
+    {
+        ploom::PloomProcessor processor;
+        recipe.apply (processor);
 
-        if (options.help)
+        juce::MemoryBlock data;
+        processor.getStateInformation (data);
+        const auto file = resolvePath (options.saveState);
+        juce::TemporaryFile temp (file);
+
+        if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+            return "cannot write " + file.getFullPathName();
+
+        return {};
+    }
+
+    int renderBatch (const RenderOptions& options, const RenderRecipe& recipe, const OutputFormat& format)
+    {
+        std::vector<BatchRender::Item> items;
+
+        if (auto error = BatchRender::plan (options.inputs, resolvePath (options.outDir), format, items); error.isNotEmpty())
+            return fail (error);
+
+        if (options.saveState.isNotEmpty())
         {
-            std::cout << usage;
-            return 0;
+            const auto file = resolvePath (options.saveState);
+
+            for (const auto& item : items)
+                if (file == item.input || file == item.output)
+                    return fail ("the state file must not overwrite an input or an output");
+
+            if (auto error = saveState (options, recipe); error.isNotEmpty())
+                return fail (error);
         }
 
-        if (options.listPresets)
-        {
-            ploom::PloomProcessor processor;
-            for (const auto& entry : processor.getPresetManager().getEntries())
-                std::cout << entry.name << "\t" << (entry.isFactory ? "factory" : "user") << "\t" << entry.category << "\n";
-            return 0;
-        }
+        const auto jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+        return BatchRender::run (items, recipe, format, options.blockSize, jobs, interrupted, isatty (fileno (stderr)) != 0);
+    }
 
-        const auto outFile = resolve (options.output);
-        const auto plotFile = options.plot.isNotEmpty() ? resolve (options.plot) : juce::File();
+    int renderOne (const RenderOptions& options, const RenderRecipe& recipe, const OutputFormat& format)
+    {
+        const auto outFile = resolvePath (options.output);
+        const auto plotFile = options.plot.isNotEmpty() ? resolvePath (options.plot) : juce::File();
+        const auto dryFile = options.dry.isNotEmpty() ? resolvePath (options.dry) : juce::File();
+        const auto inFile = options.demo ? juce::File() : resolvePath (options.inputs[0]);
 
         if (plotFile != juce::File() && plotFile == outFile)
             return fail ("the picture must not overwrite the output file");
 
-        const auto dryFile = options.dry.isNotEmpty() ? resolve (options.dry) : juce::File();
-
-        if (dryFile != juce::File() && (dryFile == outFile || dryFile == plotFile || (options.state.isNotEmpty() && dryFile == resolve (options.state))))
+        if (dryFile != juce::File() && (dryFile == outFile || dryFile == plotFile || (options.state.isNotEmpty() && dryFile == resolvePath (options.state))))
             return fail ("--dry must not overwrite the output file, the picture or the state file");
+
+        if (! options.demo && (inFile == outFile || inFile == plotFile))
+            return fail ("the output file must not be the input file" + juce::String (inFile == plotFile ? " (--plot)" : ""));
 
         LoadedAudio loaded;
         juce::String demoSource;
@@ -215,82 +130,26 @@ namespace
             auto demo = makeDemoLoop (DrumKitLoop::defaultKitFolder());
             loaded = std::move (demo.loop);
             demoSource = demo.source;
-            // The demo's own settings, unless a preset or a state says otherwise.
-            if (options.preset.isEmpty() && options.state.isEmpty())
-                options.settings.insert (options.settings.begin(), { { "attack", "60" }, { "sustain", "-40" }, { "clip", "on" }, { "clipGuard", "on" } });
         }
-        else
+        else if (auto error = readAudioFile (inFile, loaded); error.isNotEmpty())
         {
-            const auto inFile = resolve (options.input);
-
-            if (inFile == outFile || inFile == plotFile)
-                return fail ("the output file must not be the input file"
-                             + juce::String (inFile == plotFile ? " (--plot)" : ""));
-
-            if (auto error = readAudioFile (inFile, loaded); error.isNotEmpty())
-                return fail (error);
+            return fail (error);
         }
-
-        ploom::PloomProcessor processor;
-
-        // A command's result should not depend on a Default the user saved for the editor.
-        processor.getPresetManager().loadInit();
-
-        if (options.state.isNotEmpty())
-        {
-            const auto file = resolve (options.state);
-            juce::MemoryBlock data;
-
-            if (! file.existsAsFile() || ! file.loadFileAsData (data))
-                return fail ("cannot read state file " + file.getFullPathName());
-
-            const auto xml = kelvo::SafeXml::fromBinary (data.getData(), (int) data.getSize());
-            if (xml == nullptr || xml->getTagName() != processor.getProductInfo().stateTag)
-                return fail (file.getFileName() + " is not a saved state of this plug-in");
-
-            processor.setStateInformation (data.getData(), (int) data.getSize());
-
-            for (const auto& notice : StateNotices::afterRestore (*xml, processor, file.getFileName()))
-                note (notice);
-        }
-
-        if (options.preset.isNotEmpty() && ! processor.getPresetManager().loadPresetByName (options.preset))
-            return fail ("no preset named '" + options.preset + "' (see --list-presets)");
-
-        for (const auto& [id, value] : options.settings)
-        {
-            const auto setting = RenderJob::applySetting (processor, id, value);
-
-            if (setting.error.isNotEmpty())
-                return fail (setting.error);
-
-            if (setting.notice.isNotEmpty())
-                note (setting.notice);
-        }
-
-        // The same switches the editor's chips set.
-        if (options.bypass)
-            RenderJob::applySetting (processor, "bypass", "on");
-        processor.deltaOn = options.delta;
-        processor.setMatchOn (options.match);
 
         if (options.saveState.isNotEmpty())
         {
-            const auto file = resolve (options.saveState);
-            if (file == outFile || file == plotFile || file == dryFile || (! options.demo && file == resolve (options.input)))
+            const auto file = resolvePath (options.saveState);
+
+            if (file == outFile || file == plotFile || file == dryFile || (! options.demo && file == inFile))
                 return fail ("the state file must not overwrite the input, output or picture");
 
-            juce::MemoryBlock data;
-            processor.getStateInformation (data);
-            juce::TemporaryFile temp (file);
-
-            if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
-                return fail ("cannot write " + file.getFullPathName());
+            if (auto error = saveState (options, recipe); error.isNotEmpty())
+                return fail (error);
         }
 
         // The loop as it goes in; processing works in place.
         if (dryFile != juce::File())
-            if (auto error = writeFloatWav (dryFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
+            if (auto error = writeAudioFile (dryFile, loaded.audio, loaded.sampleRate, {}).error; error.isNotEmpty())
                 return fail (error);
 
         // A failed run leaves none of the files it wrote (a failed write keeps what was there).
@@ -300,6 +159,9 @@ namespace
                 dryFile.deleteFile();
         };
 
+        ploom::PloomProcessor processor;
+        recipe.apply (processor);
+
         RunPlot plot;
         std::vector<ploom::SweepFrame> frames (4096);
         const auto drainFrames = [&]
@@ -308,23 +170,35 @@ namespace
                 plot.add (frames.data(), n);
         };
 
-        const auto inputPeak = peakOf (loaded.audio);
-        const auto seconds = loaded.audio.getNumSamples() / loaded.sampleRate;
-        const auto showProgress = seconds > 5.0 && isatty (fileno (stderr));
+        FileOutcome outcome;
+        outcome.sampleRate = loaded.sampleRate;
+        outcome.numChannels = loaded.audio.getNumChannels();
+        outcome.seconds = loaded.audio.getNumSamples() / loaded.sampleRate;
+        outcome.inputPeak = peakOf (loaded.audio);
+        const auto showProgress = outcome.seconds > 5.0 && isatty (fileno (stderr));
 
         const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, options.blockSize,
                                                 showProgress ? RenderJob::Progress (drawProgress) : RenderJob::Progress(),
-                                                plotFile != juce::File() ? RenderJob::AfterBlock (drainFrames) : RenderJob::AfterBlock());
+                                                plotFile != juce::File() ? RenderJob::AfterBlock (drainFrames) : RenderJob::AfterBlock(),
+                                                &interrupted);
 
-        if (auto error = writeFloatWav (outFile, loaded.audio, loaded.sampleRate); error.isNotEmpty())
+        if (result.cancelled)
         {
             discardDry();
-            return fail (error);
+            return interruptedExit();
+        }
+
+        const auto written = writeAudioFile (outFile, loaded.audio, loaded.sampleRate, format);
+
+        if (written.error.isNotEmpty())
+        {
+            discardDry();
+            return fail (written.error);
         }
 
         if (plotFile != juce::File())
         {
-            const auto name = options.demo ? juce::String ("demo loop") : resolve (options.input).getFileName();
+            const auto name = options.demo ? juce::String ("demo loop") : inFile.getFileName();
             // Each parameter set once, with the value it took.
             juce::StringArray settings;
             for (const auto& setting : options.settings)
@@ -343,22 +217,66 @@ namespace
             }
         }
 
-        const auto realtime = result.processingSeconds > 0.0 ? seconds / result.processingSeconds : 0.0;
+        outcome.outputPeak = peakOf (loaded.audio);
+        const auto realtime = result.processingSeconds > 0.0 ? outcome.seconds / result.processingSeconds : 0.0;
 
         if (demoSource.isNotEmpty())
             std::cout << "demo: " << demoSource << std::endl;
 
-        std::cout << outFile.getFileName() << ": " << juce::String (seconds, 2) << " s "
-                  << (loaded.audio.getNumChannels() == 1 ? "mono" : "stereo") << " at " << juce::String (loaded.sampleRate, 0)
-                  << " Hz, input peak " << decibels (inputPeak) << " dBFS, output peak " << decibels (peakOf (loaded.audio))
-                  << " dBFS, latency " << result.latencySamples << " samples, " << juce::String (juce::roundToInt (realtime)) << "x realtime"
-                  << std::endl;
+        std::cout << outFile.getFileName() << ": " << describe (outcome) << ", latency " << result.latencySamples
+                  << " samples, " << juce::String (juce::roundToInt (realtime)) << "x realtime";
+
+        if (written.clippedSamples > 0)
+            std::cout << ", " << written.clippedSamples << " samples clipped in the " << format.bitsPerSample() << "-bit output";
+
+        std::cout << std::endl;
         return 0;
+    }
+
+    int run (const juce::StringArray& args)
+    {
+        RenderOptions options;
+
+        if (auto error = RenderOptions::parse (args, options); error.isNotEmpty())
+            return fail (error + " (see --help)");
+
+        if (options.help)
+        {
+            std::cout << RenderOptions::usage();
+            return 0;
+        }
+
+        if (options.listPresets)
+        {
+            ploom::PloomProcessor processor;
+            for (const auto& entry : processor.getPresetManager().getEntries())
+                std::cout << entry.name << "\t" << (entry.isFactory ? "factory" : "user") << "\t" << entry.category << "\n";
+            return 0;
+        }
+
+        OutputFormat format;
+
+        if (auto error = OutputFormat::choose (options.format, options.bits, options.isBatch() ? juce::String() : options.output, format);
+            error.isNotEmpty())
+            return fail (error);
+
+        RenderRecipe recipe;
+        juce::StringArray notices;
+        const auto error = recipe.prepare (options, notices);
+
+        for (const auto& notice : notices)
+            note (notice);
+
+        if (error.isNotEmpty())
+            return fail (error);
+
+        return options.isBatch() ? renderBatch (options, recipe, format) : renderOne (options, recipe, format);
     }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    std::signal (SIGINT, onInterrupt);
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;

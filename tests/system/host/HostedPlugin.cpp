@@ -48,4 +48,18 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer, int seed)
             buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
 }
 
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+
+    return nullptr;
+}
+
+std::string formatName (const ::testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "VST3" : "LV2";
+}
+
 } // namespace hosttest

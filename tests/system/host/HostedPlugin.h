@@ -4,6 +4,7 @@
 // hosting, as a DAW loads them.
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -18,5 +19,23 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format);
 
 // Noise at -6 dBFS, the same for the same seed.
 void fillWithNoise (juce::AudioBuffer<float>& buffer, int seed);
+
+// The parameter a host lists under this name, or null.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor&, const juce::String& name);
+
+// Each check runs for VST3 and for LV2.
+class LoadedPlugin : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = load (GetParam());
+        ASSERT_NE (plugin, nullptr) << "the built bundle did not load";
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+std::string formatName (const ::testing::TestParamInfo<Format>&);
 
 } // namespace hosttest

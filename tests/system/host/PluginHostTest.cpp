@@ -21,14 +21,6 @@ namespace
         return layout;
     }
 
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& p, const juce::String& name)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (100) == name)
-                return param;
-        return nullptr;
-    }
-
     // Plays silent blocks and runs the host's message loop, as a DAW does after a change: a VST3
     // plug-in announces its latency once activated, an LV2 plug-in through its latency port.
     // The plug-in tells its host from its message thread, so an LV2 host reads the new value
@@ -111,23 +103,6 @@ namespace
         component->addTextElement (blob.toBase64Encoding());
         juce::AudioProcessor::copyXmlToBinary (*host, result);
         return result;
-    }
-
-    class LoadedPlugin : public ::testing::TestWithParam<Format>
-    {
-    protected:
-        void SetUp() override
-        {
-            plugin = load (GetParam());
-            ASSERT_NE (plugin, nullptr) << "the built bundle did not load";
-        }
-
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-    };
-
-    std::string formatName (const ::testing::TestParamInfo<Format>& info)
-    {
-        return info.param == Format::vst3 ? "VST3" : "LV2";
     }
 } // namespace
 

@@ -1,4 +1,5 @@
-#include "support/Fixtures.h"
+#include "system/render/RenderFiles.h"
+
 #include "support/TestAudio.h"
 #include "ploom/engine/PloomProcessor.h"
 
@@ -13,22 +14,7 @@
 
 namespace
 {
-    kelvo::test::ProgramRun runRenderer (const juce::StringArray& args)
-    {
-        juce::StringArray command { PLOOM_RENDER_PATH };
-        command.addArray (args);
-        return kelvo::test::runProgram (command, 120000);
-    }
-
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24)
-    {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (file.createOutputStream().release(), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    using namespace rendertest;
 
     void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
     {
@@ -60,30 +46,6 @@ namespace
         EXPECT_TRUE (FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned) samples));
         EXPECT_TRUE (FLAC__stream_encoder_finish (encoder));
         FLAC__stream_encoder_delete (encoder);
-    }
-
-    // Cuts a file down to its first bytes, as an interrupted copy or download would.
-    void truncate (const juce::File& file, size_t bytes)
-    {
-        juce::MemoryBlock data;
-        ASSERT_TRUE (file.loadFileAsData (data));
-        data.setSize (bytes);
-        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = nullptr)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        juce::AudioBuffer<float> audio;
-        if (reader == nullptr)
-            return audio;
-        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        if (rate != nullptr)
-            *rate = reader->sampleRate;
-        return audio;
     }
 
     juce::AudioBuffer<float> noise (int channels, int samples, float level)
