@@ -81,3 +81,28 @@ function(kelvo_amend_lv2_description plugin_target)
             VERBATIM)
     endforeach()
 endfunction()
+
+# Runs `program <bundle folder>` once JUCE has written the LV2 bundle's description (and on the
+# copy JUCE makes when it copies the plug-in after the build): the product's tool writes its
+# factory presets into the bundle.
+function(kelvo_add_lv2_presets plugin_target)
+    cmake_parse_arguments(arg "" "PROGRAM" "" ${ARGN})
+    set(lv2_target ${plugin_target}_LV2)
+    add_dependencies(${lv2_target} ${arg_PROGRAM})
+
+    get_target_property(bundle ${lv2_target} LIBRARY_OUTPUT_DIRECTORY)
+    set(bundles "${bundle}")
+
+    get_target_property(copies ${plugin_target} JUCE_COPY_PLUGIN_AFTER_BUILD)
+    get_target_property(copy_dir ${lv2_target} JUCE_PLUGIN_COPY_DIR)
+    if(copies AND copy_dir)
+        get_filename_component(bundle_name "${bundle}" NAME)
+        list(APPEND bundles "${copy_dir}/${bundle_name}")
+    endif()
+
+    foreach(folder IN LISTS bundles)
+        add_custom_command(TARGET ${lv2_target} POST_BUILD
+            COMMAND $<TARGET_FILE:${arg_PROGRAM}> "$<GENEX_EVAL:${folder}>"
+            VERBATIM)
+    endforeach()
+endfunction()

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export CCACHE_BASEDIR="$PWD"
+# Builds with debugging information (the sanitizers') share the cache across checkouts too.
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if [ ! -f build/build.ninja ]; then

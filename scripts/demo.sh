@@ -38,7 +38,18 @@ cp -R "$artefacts/VST3/Orvane Transient.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Orvane Transient.lv2" "$HOME/.lv2/"
 echo "demo: installed $HOME/.vst3/Orvane Transient.vst3"
 echo "demo: installed $HOME/.lv2/Orvane Transient.lv2"
-echo "demo: the standalone application is $PWD/$artefacts/Standalone/Orvane Transient"
+
+# The standalone application, in the desktop's application menu with the product's icon.
+program="$HOME/.local/bin/orvane-transient"
+applications="$HOME/.local/share/applications"
+icons="$HOME/.local/share/icons/hicolor/scalable/apps"
+mkdir -p "$(dirname "$program")" "$applications" "$icons"
+cp "$artefacts/Standalone/Orvane Transient" "$program"
+cp resources/desktop/orvane-transient.svg "$icons/orvane-transient.svg"
+scripts/desktop-entry.sh "$program" >"$applications/orvane-transient.desktop"
+# Menus that keep a cache see the new entry at once (nothing to do where there is none).
+update-desktop-database "$applications" >/dev/null 2>&1 || true
+echo "demo: installed $program, in the application menu as \"Orvane Transient Shaper\""
 
 mkdir -p out
 build/tools/ploom-render --demo out/demo-shaped.wav --dry out/demo-dry.wav --plot out/demo-plot.png

@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export CCACHE_BASEDIR="$PWD"
+# Builds with debugging information (the sanitizers') share the cache across checkouts too.
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if [ ! -f build-asan/build.ninja ]; then
@@ -21,7 +23,8 @@ export UBSAN_OPTIONS=print_stacktrace=1
 
 # Programs run during the build (JUCE's LV2 manifest helper, test discovery) are instrumented
 # too; leaks are looked for when the tests run.
-ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
+# Only what the suite runs: not the standalone application nor the benchmarks.
+ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs" --target test-programs
 
 export ASAN_OPTIONS=detect_leaks=1:strict_init_order=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/system/host/lsan.supp"

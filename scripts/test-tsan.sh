@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export CCACHE_BASEDIR="$PWD"
+# Builds with debugging information (the sanitizers') share the cache across checkouts too.
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 flags="-fsanitize=thread -O1 -g1 -DNDEBUG"
 

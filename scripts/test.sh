@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs every test, then the same under the sanitizers. Tests that
-# open windows get a virtual display.
+# The README's test command. Sets up, builds everything and runs the whole suite in the Release
+# build: every test program, the plug-in host tests and the realtime check. With --all (what CI
+# runs) the same suite follows under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# threading test under ThreadSanitizer. Tests that open windows get a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all=false
+case "${1:-}" in
+    --all) all=true ;;
+    "") ;;
+    *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
+esac
 
 scripts/setup.sh
 scripts/build.sh
@@ -13,8 +22,10 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
 fi
 "${run[@]}"
 
-# The same suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
-scripts/test-asan.sh
+if $all; then
+    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+    scripts/test-asan.sh
 
-# The threading test under ThreadSanitizer (build-tsan/).
-scripts/test-tsan.sh
+    # The threading test under ThreadSanitizer (build-tsan/).
+    scripts/test-tsan.sh
+fi

@@ -74,6 +74,9 @@ juce::String describeShortData (const juce::File& file, juce::int64 declared, ju
 
 juce::String readAudioFile (const juce::File& file, LoadedAudio& result)
 {
+    if (file.isDirectory())
+        return file.getFullPathName() + " is a folder, not an audio file";
+
     if (! file.existsAsFile())
         return "cannot find input file " + file.getFullPathName();
 

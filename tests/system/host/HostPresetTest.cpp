@@ -1,0 +1,92 @@
+// A host's own preset menu. JUCE's LV2 hosting reads the bundle's presets through lilv, as
+// Ardour, Carla and jalv do, lists them as programs and applies one through LV2's preset and
+// state mechanism: the factory presets must be there, and applying one must give the plug-in
+// the settings (and the preset name) that loading it in the editor gives.
+
+#include "system/host/HostedPlugin.h"
+
+namespace
+{
+    using namespace hosttest;
+
+    const juce::StringArray factoryPresets { "Punchier Kick",   "Snare Crack",    "Tighter Room",      "Fat Sustain",
+                                             "Hi-Hat Tighten",  "Tom Boom",       "Soften Picking",    "Bass Definition",
+                                             "Soften Plosives", "Acoustic Pluck", "Bass Sustain Lift", "Mix Bus Punch",
+                                             "Swell Pad" };
+
+    // Plays a few blocks of a prepared plug-in and runs the message loop: the host hands its
+    // edits over in a run, and an LV2 plug-in reports the values a state set from its next run.
+    void play (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            block.clear();
+            plugin.processBlock (block, midi);
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    }
+} // namespace
+
+TEST (LoadedLv2, DawPresetMenuListsTheFactoryPresetsAndAppliesThemAsTheEditorLoadsThem)
+{
+    auto plugin = load (Format::lv2);
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray programs;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        programs.add (plugin->getProgramName (i));
+
+    for (const auto& name : factoryPresets)
+        EXPECT_TRUE (programs.contains (name)) << name << " missing from " << programs.joinIntoString (", ");
+
+    EXPECT_TRUE (programs.contains ("Default")) << "JUCE's own entry stays";
+
+    // Snare Crack: Attack 60 %, Speed 6 ms, Soft Clip on, Output -2.5 dB, the rest at defaults.
+    const auto index = programs.indexOf ("Snare Crack");
+    ASSERT_GE (index, 0);
+    plugin->prepareToPlay (48000.0, 256);
+    parameterNamed (*plugin, "Sustain")->setValueNotifyingHost (0.1f); // an edit the preset must undo
+    play (*plugin);
+    ASSERT_EQ (parameterNamed (*plugin, "Sustain")->getCurrentValueAsText(), "-80");
+
+    plugin->setCurrentProgram (index);
+    play (*plugin);
+
+    const std::pair<const char*, const char*> expected[] = { { "Attack", "60" }, { "Sustain", "0" }, { "Speed", "6" },
+                                                             { "Length", "250" }, { "Mix", "100" }, { "Output", "-2.5" },
+                                                             { "Lookahead", "0" } };
+
+    for (const auto& [name, text] : expected)
+    {
+        auto* p = parameterNamed (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        EXPECT_EQ (p->getCurrentValueAsText(), text) << name;
+    }
+
+    plugin->releaseResources();
+}
+
+TEST (LoadedLv2, EveryFactoryPresetHoldsTheStateTheEditorSavesWithItsName)
+{
+    const auto presets = juce::File (PLOOM_LV2_BUNDLE_DIR).getChildFile ("presets.ttl").loadFileAsString();
+    ASSERT_TRUE (presets.isNotEmpty()) << "the bundle has no presets.ttl";
+
+    for (const auto& name : factoryPresets)
+    {
+        SCOPED_TRACE (name);
+        const auto entry = presets.fromFirstOccurrenceOf ("rdfs:label \"" + name + "\"", false, false);
+        ASSERT_TRUE (entry.isNotEmpty());
+
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (entry.fromFirstOccurrenceOf (":StateString> \"", false, false)
+                                                   .upToFirstOccurrenceOf ("\"", false, false)));
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
+        EXPECT_EQ (juce::ValueTree::fromXml (*xml).getNumChildren() >= 10, true) << "every parameter is in the state";
+    }
+}
