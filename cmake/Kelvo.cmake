@@ -45,6 +45,23 @@ function(kelvo_link_core target)
     target_compile_features(${target} PRIVATE cxx_std_17)
 endfunction()
 
+# The LV2 bundle folders a post-build step works on: the built bundle and, when JUCE copies the
+# plug-in after the build (its own copy step runs first), the copy.
+function(kelvo_lv2_bundles plugin_target out_var)
+    set(lv2_target ${plugin_target}_LV2)
+    get_target_property(bundle ${lv2_target} LIBRARY_OUTPUT_DIRECTORY)
+    set(bundles "${bundle}")
+
+    get_target_property(copies ${plugin_target} JUCE_COPY_PLUGIN_AFTER_BUILD)
+    get_target_property(copy_dir ${lv2_target} JUCE_PLUGIN_COPY_DIR)
+    if(copies AND copy_dir)
+        get_filename_component(bundle_name "${bundle}" NAME)
+        list(APPEND bundles "${copy_dir}/${bundle_name}")
+    endif()
+
+    set(${out_var} ${bundles} PARENT_SCOPE)
+endfunction()
+
 # JUCE 7.0.5 describes every effect as a bare lv2:Plugin, writes an empty maintainer address as
 # "foaf:mbox <>" (which hosts read as the file's own address) and takes the LV2 version from the
 # last two parts of the version text, so 1.0.12 would be minor version 0: LV2 reserves that, and
@@ -63,16 +80,8 @@ function(kelvo_amend_lv2_description plugin_target)
     math(EXPR minor "2 * (100 * ${CMAKE_MATCH_1} + ${CMAKE_MATCH_2})")
     math(EXPR micro "2 * ${CMAKE_MATCH_3}")
 
-    get_target_property(bundle ${lv2_target} LIBRARY_OUTPUT_DIRECTORY)
-    set(files "${bundle}/dsp.ttl")
-
-    # JUCE's own copy step runs before this one: amend the copied bundle too.
-    get_target_property(copies ${plugin_target} JUCE_COPY_PLUGIN_AFTER_BUILD)
-    get_target_property(copy_dir ${lv2_target} JUCE_PLUGIN_COPY_DIR)
-    if(copies AND copy_dir)
-        get_filename_component(bundle_name "${bundle}" NAME)
-        list(APPEND files "${copy_dir}/${bundle_name}/dsp.ttl")
-    endif()
+    kelvo_lv2_bundles(${plugin_target} bundles)
+    list(TRANSFORM bundles APPEND "/dsp.ttl" OUTPUT_VARIABLE files)
 
     foreach(file IN LISTS files)
         add_custom_command(TARGET ${lv2_target} POST_BUILD
@@ -82,23 +91,14 @@ function(kelvo_amend_lv2_description plugin_target)
     endforeach()
 endfunction()
 
-# Runs `program <bundle folder>` once JUCE has written the LV2 bundle's description (and on the
-# copy JUCE makes when it copies the plug-in after the build): the product's tool writes its
-# factory presets into the bundle.
+# Runs `program <bundle folder>` once JUCE has written the LV2 bundle's description, on every
+# bundle folder: the product's tool writes its factory presets into the bundle.
 function(kelvo_add_lv2_presets plugin_target)
     cmake_parse_arguments(arg "" "PROGRAM" "" ${ARGN})
     set(lv2_target ${plugin_target}_LV2)
     add_dependencies(${lv2_target} ${arg_PROGRAM})
 
-    get_target_property(bundle ${lv2_target} LIBRARY_OUTPUT_DIRECTORY)
-    set(bundles "${bundle}")
-
-    get_target_property(copies ${plugin_target} JUCE_COPY_PLUGIN_AFTER_BUILD)
-    get_target_property(copy_dir ${lv2_target} JUCE_PLUGIN_COPY_DIR)
-    if(copies AND copy_dir)
-        get_filename_component(bundle_name "${bundle}" NAME)
-        list(APPEND bundles "${copy_dir}/${bundle_name}")
-    endif()
+    kelvo_lv2_bundles(${plugin_target} bundles)
 
     foreach(folder IN LISTS bundles)
         add_custom_command(TARGET ${lv2_target} POST_BUILD

@@ -6,8 +6,8 @@
 set -euo pipefail
 
 program=${1:?usage: scripts/desktop-entry.sh PROGRAM}
-# The Exec key quotes the path, escaping what the specification reserves inside quotes (and %,
-# which starts a field code).
+# The Exec key quotes the path, escaping what desktop entries reserve inside quotes (and %, which
+# starts a field code).
 quoted=$(printf '%s' "$program" | sed -e 's/\\/\\\\\\\\/g' -e 's/"/\\\\"/g' -e 's/`/\\\\`/g' -e 's/\$/\\\\$/g' -e 's/%/%%/g')
 
 cat <<ENTRY

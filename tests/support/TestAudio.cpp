@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+
 namespace kelvo::test
 {
 
@@ -35,6 +37,17 @@ float peakOf (const juce::AudioBuffer<float>& audio)
         peak = juce::jmax (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
 
     return peak;
+}
+
+double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length)
+{
+    double sum = 0.0;
+
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = start; i < start + length; ++i)
+            sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
+
+    return std::sqrt (sum / (double) juce::jmax (1, audio.getNumChannels() * length));
 }
 
 } // namespace kelvo::test

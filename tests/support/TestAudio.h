@@ -14,4 +14,7 @@ bool allFinite (const juce::AudioBuffer<float>& audio);
 // Largest absolute sample over all channels.
 float peakOf (const juce::AudioBuffer<float>& audio);
 
+// Root mean square over all channels of `length` samples from `start`.
+double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length);
+
 } // namespace kelvo::test

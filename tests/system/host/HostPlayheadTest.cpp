@@ -3,6 +3,7 @@
 // first sample like one after silence; anywhere else playback may start in the middle of a note,
 // and the detector is primed from the first audio as before.
 
+#include "support/TestAudio.h"
 #include "system/host/HostedPlugin.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +13,7 @@
 namespace
 {
     using namespace hosttest;
+    using kelvo::test::rmsOf;
 
     const juce::File kits ("/usr/share/hydrogen/data/drumkits");
 
@@ -48,17 +50,6 @@ namespace
         return audio;
     }
 
-    double rms (const juce::AudioBuffer<float>& audio, int start, int length)
-    {
-        double sum = 0.0;
-
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            for (int i = start; i < start + length; ++i)
-                sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
-
-        return std::sqrt (sum / (double) (audio.getNumChannels() * length));
-    }
-
     // Starts the transport at `position` (a new run: prepared afresh), plays `lead` samples of
     // silence and then the hit, and returns what the plug-in adds over the hit's first 10 ms.
     double boostFrom (juce::AudioPluginInstance& plugin, Transport& transport, juce::int64 position, int lead,
@@ -92,7 +83,7 @@ namespace
         }
 
         const auto length = juce::roundToInt (0.01 * rate);
-        return 20.0 * std::log10 (rms (output, lead + latency, length) / rms (hit, 0, length));
+        return 20.0 * std::log10 (rmsOf (output, lead + latency, length) / rmsOf (hit, 0, length));
     }
 } // namespace
 

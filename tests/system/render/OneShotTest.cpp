@@ -2,6 +2,7 @@
 // renderer starts every file from silence and a hit at sample 0 gets the same boost as the same
 // hit after 100 ms of silence. Checked on recorded one-shots of Debian's hydrogen-drumkits.
 
+#include "support/TestAudio.h"
 #include "system/render/RenderFiles.h"
 
 #include "AudioFiles.h"
@@ -11,6 +12,7 @@
 namespace
 {
     using namespace rendertest;
+    using kelvo::test::rmsOf;
 
     const juce::File kits ("/usr/share/hydrogen/data/drumkits");
 
@@ -22,22 +24,11 @@ namespace
         "Millo_MultiLayered2/bd_01.flac",            "ColomboAcousticDrumkit/bassdrum-4mics-br-stereo-normal3.flac",
     };
 
-    double rms (const juce::AudioBuffer<float>& audio, int start, int length)
-    {
-        double sum = 0.0;
-
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            for (int i = start; i < start + length; ++i)
-                sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
-
-        return std::sqrt (sum / (double) (audio.getNumChannels() * length));
-    }
-
     // The level a render adds over the first 10 ms of the hit, in dB.
     double boostDb (const juce::AudioBuffer<float>& rendered, int renderedStart, const juce::AudioBuffer<float>& hit, double rate)
     {
         const auto length = juce::roundToInt (0.01 * rate);
-        return 20.0 * std::log10 (rms (rendered, renderedStart, length) / rms (hit, 0, length));
+        return 20.0 * std::log10 (rmsOf (rendered, renderedStart, length) / rmsOf (hit, 0, length));
     }
 
     class OneShots : public ::testing::Test
