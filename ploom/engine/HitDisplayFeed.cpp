@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ploom
 {
@@ -17,7 +18,12 @@ float toDecibels (float x) noexcept
 void HitDisplayFeed::prepare (double sampleRate) noexcept
 {
     samplesPerFrame = std::max (1, juce::roundToInt (sampleRate / 1000.0));
-    releaseCoefficient = (float) std::exp (-1.0 / (0.07 * sampleRate));
+    const auto decay = std::exp (-1.0 / (0.07 * sampleRate));
+    releaseCoefficient = (float) decay;
+
+    decayPowers.resize ((std::size_t) samplesPerFrame + 1);
+    for (int k = 0; k <= samplesPerFrame; ++k)
+        decayPowers[(std::size_t) k] = (float) std::pow (decay, samplesPerFrame - k);
     reset();
 }
 
@@ -35,8 +41,74 @@ void HitDisplayFeed::reset() noexcept
 void HitDisplayFeed::process (const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
                               const float* outputPeak, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        pushSample (inputPeak[i], gainDb[i], hit[i] != 0, outputPeak[i]);
+    for (int pos = 0; pos < numSamples;)
+    {
+        const auto n = std::min (numSamples - pos, samplesPerFrame - frameSampleCount);
+        processWithinFrame (inputPeak + pos, gainDb + pos, hit + pos, outputPeak + pos, n);
+        pos += n;
+        frameSampleCount += n;
+
+        if (frameSampleCount >= samplesPerFrame)
+            completeFrame();
+    }
+}
+
+namespace
+{
+// The bits of a float that is >= 0 and finite, as a signed integer: such floats order as their
+// bits do, and an integer maximum vectorises where a float one (whose NaN rules the compiler
+// must keep) does not.
+inline std::int32_t orderedBits (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+inline float fromOrderedBits (std::int32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+} // namespace
+
+void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
+                                         const float* outputPeak, int n) noexcept
+{
+    // decay[j] = releaseCoefficient^(n - 1 - j): each peak decayed to the end of this span.
+    const auto* decay = decayPowers.data() + samplesPerFrame + 1 - n;
+
+    // One pass: the largest peaks, the largest decayed peaks and the largest gain magnitude.
+    // Peaks are magnitudes of sanitised audio (finite, >= 0), so their bits order as they do.
+    std::int32_t inPeak = 0, outPeak = 0, inEnd = 0, outEnd = 0, gainBits = 0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        inPeak = std::max (inPeak, orderedBits (inputPeak[j]));
+        outPeak = std::max (outPeak, orderedBits (outputPeak[j]));
+        inEnd = std::max (inEnd, orderedBits (inputPeak[j] * decay[j]));
+        outEnd = std::max (outEnd, orderedBits (outputPeak[j] * decay[j]));
+        gainBits = std::max (gainBits, orderedBits (gainDb[j]) & 0x7fffffff);
+    }
+
+    std::uint8_t anyHit = 0;
+    for (int j = 0; j < n; ++j)
+        anyHit |= hit[j];
+
+    // Only the first sample sees the carried-in level at its largest; later ones see it decayed.
+    frameInputMax = std::max ({ frameInputMax, releaseCoefficient * inputFollower, fromOrderedBits (inPeak) });
+    frameOutputMax = std::max ({ frameOutputMax, releaseCoefficient * outputFollower, fromOrderedBits (outPeak) });
+
+    const auto carry = decayPowers[(std::size_t) (samplesPerFrame - n)]; // releaseCoefficient^n
+    inputFollower = std::max (carry * inputFollower, fromOrderedBits (inEnd));
+    outputFollower = std::max (carry * outputFollower, fromOrderedBits (outEnd));
+
+    // The signed gain of largest magnitude; on a tie the earlier sample stays.
+    if (const auto largest = fromOrderedBits (gainBits); largest > std::abs (frameGain))
+        frameGain = *std::find_if (gainDb, gainDb + n, [largest] (float g) { return std::abs (g) == largest; });
+
+    frameHit = frameHit || anyHit != 0;
 }
 
 void HitDisplayFeed::completeFrame() noexcept

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ploom
 {
@@ -16,6 +17,12 @@ namespace ploom
 // Condenses the engine's per-sample activity into one SweepFrame per millisecond of audio
 // and queues the frames for the hit screen. The levels are peaks with a 70 ms release, so a
 // click shows as a decaying trace rather than a one-frame spike.
+//
+// The release follower is computed per frame, not per sample: a frame's level is the larger of
+// the carried-in level after one sample's decay and the frame's largest peak, and the level
+// carried out is the largest of every peak times its decay to the frame's end. That is the
+// per-sample recursion exactly, up to rounding in the last place, at a fraction of its cost
+// (one vectorised pass of maxima instead of a serial chain of multiply and max per sample).
 //
 // Producer: the audio thread (prepare, reset, process, pushSample). Consumer: the message
 // thread (read). The queue is a lock-free single-producer, single-consumer ring stored in
@@ -37,21 +44,11 @@ public:
     void process (const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
                   const float* outputPeak, int numSamples) noexcept;
 
+    // One sample; the same as process() with numSamples 1.
     void pushSample (float inputPeak, float gainDb, bool hit, float outputPeak) noexcept
     {
-        inputFollower = std::max (releaseCoefficient * inputFollower, inputPeak);
-        outputFollower = std::max (releaseCoefficient * outputFollower, outputPeak);
-        frameInputMax = std::max (frameInputMax, inputFollower);
-        frameOutputMax = std::max (frameOutputMax, outputFollower);
-
-        // The signed gain of largest magnitude; on a tie the earlier sample stays.
-        if (std::abs (gainDb) > std::abs (frameGain))
-            frameGain = gainDb;
-
-        frameHit = frameHit || hit;
-
-        if (++frameSampleCount >= samplesPerFrame)
-            completeFrame();
+        const auto hitFlag = (std::uint8_t) (hit ? 1 : 0);
+        process (&inputPeak, &gainDb, &hitFlag, &outputPeak, 1);
     }
 
     // Message thread: copies up to maxFrames waiting frames, oldest first, into destination
@@ -62,12 +59,16 @@ public:
     int getSamplesPerFrame() const noexcept { return samplesPerFrame; }
 
 private:
+    // Adds n samples that all belong to the current frame.
+    void processWithinFrame (const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
+                             const float* outputPeak, int n) noexcept;
     void completeFrame() noexcept;
 
     juce::AbstractFifo sweepFifo { capacity };
     std::array<SweepFrame, capacity> sweepFrames {};
 
     int samplesPerFrame = 44;
+    std::vector<float> decayPowers;  // decayPowers[k] = releaseCoefficient^(samplesPerFrame - k)
     int frameSampleCount = 0;
     float releaseCoefficient = 0.999f;
     float inputFollower = 0.0f;

@@ -137,6 +137,62 @@ TEST (HitDisplayFeed, HitBelongsToTheFrameOfItsSample)
     EXPECT_EQ (frames[3].hit, 0);
 }
 
+// The feed works per frame; the levels it shows are those of the per-sample release follower
+// (a max of the decayed level and each new peak) computed in double precision, at every rate
+// and whatever the block size, over decaying bursts with silence between them. Within 0.01 dB:
+// a float follower fed one sample at a time rounds once per sample and drifts by about 0.001
+// dB over a long decay; a screen pixel is more than 0.1 dB.
+TEST (HitDisplayFeed, PerFrameLevelsEqualThePerSampleFollower)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto n = (int) rate; // one second
+        Chunk chunk (n);
+        juce::Random random (7);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto envelope = std::exp (-(double) (i % 9000) / 1500.0) * (i % 20000 < 15000 ? 1.0 : 0.0);
+            chunk.in[(size_t) i] = (float) (envelope * random.nextDouble());
+            chunk.out[(size_t) i] = 0.5f * chunk.in[(size_t) i];
+        }
+
+        // The per-sample recursion, in double precision.
+        const auto c = std::exp (-1.0 / (0.07 * rate));
+        const auto perFrame = (int) std::lround (rate / 1000.0);
+        std::vector<double> inLevel, outLevel;
+        double fin = 0.0, fout = 0.0, frameIn = 0.0, frameOut = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            fin = std::max (c * fin, (double) chunk.in[(size_t) i]);
+            fout = std::max (c * fout, (double) chunk.out[(size_t) i]);
+            frameIn = std::max (frameIn, fin);
+            frameOut = std::max (frameOut, fout);
+            if ((i + 1) % perFrame == 0)
+            {
+                inLevel.push_back (frameIn);
+                outLevel.push_back (frameOut);
+                frameIn = frameOut = 0.0;
+            }
+        }
+
+        const auto toDb = [] (double x) { return x > 0.0 ? std::max (-120.0, 20.0 * std::log10 (x)) : -120.0; };
+
+        for (const auto blockSize : { 1, 37, 512 })
+        {
+            auto feed = makeFeed (rate);
+            chunk.feedTo (*feed, blockSize);
+            const auto frames = drain (*feed);
+            ASSERT_EQ (frames.size(), inLevel.size());
+
+            for (size_t k = 0; k < frames.size(); ++k)
+            {
+                ASSERT_NEAR (frames[k].inputDb, toDb (inLevel[k]), 0.01) << rate << " Hz, block " << blockSize << ", frame " << k;
+                ASSERT_NEAR (frames[k].outputDb, toDb (outLevel[k]), 0.01) << rate << " Hz, block " << blockSize << ", frame " << k;
+            }
+        }
+    }
+}
+
 // With nobody reading, the queue fills at 8191 frames and later frames are dropped without
 // blocking or allocating; a reader then gets the oldest frames first, in order, also when
 // the ring's contents wrap around its end.
