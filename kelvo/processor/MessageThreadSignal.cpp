@@ -6,7 +6,7 @@ namespace kelvo
 class MessageThreadSignal::Poller : private juce::Thread
 {
 public:
-    Poller() : juce::Thread ("kelvo signal poller")
+    Poller() : juce::Thread ("kelvo signals") // at most 15 characters, as Linux keeps them
     {
         // Returns once the thread runs: what JUCE allocates while starting it must not land in
         // the middle of someone's audio callback.

@@ -10,8 +10,11 @@ namespace kelvo
 
 // Lets the audio thread ask for a call on the message thread without a lock, a system call or an
 // allocation: raise() only sets an atomic flag. One low-priority thread per process looks at every
-// signal's flag every few milliseconds and posts the call when it finds one raised, so the message
-// thread does no work at all while nothing changes (a JUCE timer would post a message every tick).
+// signal's flag 20 times a second and posts the call when it finds one raised, so the message
+// thread does no work at all while nothing changes (a JUCE timer would post a message every tick),
+// and an idle process is woken no more than that. A raised signal's call is posted at most one
+// interval later: what it reports (a latency change) reaches the host within 50 ms, sooner than a
+// host could act on it while the user still turns the knob.
 class MessageThreadSignal : private juce::AsyncUpdater
 {
 public:
@@ -22,7 +25,7 @@ public:
     void raise() noexcept { raised.store (true, std::memory_order_release); }
 
     // Milliseconds between two looks at the flags.
-    static constexpr int pollIntervalMs = 5;
+    static constexpr int pollIntervalMs = 50;
 
 private:
     class Poller;

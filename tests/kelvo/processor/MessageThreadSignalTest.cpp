@@ -1,0 +1,69 @@
+#include "kelvo/processor/MessageThreadSignal.h"
+#include "ploom/engine/PloomProcessor.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// Voluntary context switches so far of the process's thread named `name` (Linux), or -1.
+long long wakesOfThread (const std::string& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim().toStdString() != name)
+            continue;
+
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+
+    return -1;
+}
+
+// A call raised from another thread, many times over, arrives on the message thread, once per
+// look at the flags rather than once per raise.
+TEST (MessageThreadSignal, RaisesFromAnyThreadArriveOnTheMessageThreadCoalesced)
+{
+    int calls = 0;
+    bool onMessageThread = false;
+    kelvo::MessageThreadSignal signal ([&] {
+        ++calls;
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+    });
+
+    std::thread audio ([&] {
+        for (int i = 0; i < 1000; ++i)
+            signal.raise();
+    });
+    audio.join();
+
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return calls > 0; }));
+    EXPECT_TRUE (onMessageThread);
+    kelvo::test::runMessagesUntil ([] { return false; }, 3 * kelvo::MessageThreadSignal::pollIntervalMs);
+    EXPECT_EQ (calls, 1);
+}
+
+// A loaded plug-in with no audio and no editor keeps the CPU asleep: the one thread it starts
+// wakes at most 20 times a second.
+TEST (MessageThreadSignal, IdlePluginWakesTheCpuAtMost20TimesASecond)
+{
+    ploom::PloomProcessor processor;
+    const std::string poller = "kelvo signals";
+    const auto before = wakesOfThread (poller);
+    ASSERT_GE (before, 0) << "the poller thread was not found";
+
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+
+    const auto wakes = wakesOfThread (poller) - before;
+    EXPECT_LE (wakes, 2 * 20 + 1);
+    EXPECT_GE (wakes, 1); // it does still look
+}
+
+} // namespace
