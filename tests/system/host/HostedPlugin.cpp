@@ -7,36 +7,12 @@ namespace hosttest
 
 std::unique_ptr<juce::AudioPluginInstance> load (Format format)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    std::unique_ptr<juce::AudioPluginFormat> host;
-
-    if (format == Format::vst3)
-    {
-        host = std::make_unique<juce::VST3PluginFormat>();
-        // The bundle is the folder two levels above the binary (Contents/<arch>-linux/).
-        host->findAllTypesForFile (found, juce::File (PLOOM_VST3_BINARY).getParentDirectory().getParentDirectory()
-                                              .getParentDirectory().getFullPathName());
-    }
-    else
-    {
-        host = std::make_unique<juce::LV2PluginFormat>();
-        host->searchPathsForPlugins (juce::FileSearchPath (PLOOM_LV2_BUNDLE_DIR "/.."), false, false);
-        host->findAllTypesForFile (found, PLOOM_LV2_URI);
-    }
-
-    if (found.isEmpty())
-    {
-        ADD_FAILURE() << "the host found no plug-in in the bundle";
-        return nullptr;
-    }
-
     juce::String error;
-    auto instance = host->createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    auto instance = pluginhost::loadBuiltBundle (format, 48000.0, 512, error);
 
     if (instance == nullptr)
-        ADD_FAILURE() << "the host could not create the plug-in: " << error;
+        ADD_FAILURE() << error;
 
-    // The instance keeps what it needs from the format alive on its own.
     return instance;
 }
 

@@ -3,7 +3,8 @@
 // What every host test starts from: the built bundles loaded through JUCE's own VST3 and LV2
 // hosting, as a DAW loads them.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tools/pluginhost/BuiltBundle.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +12,7 @@
 namespace hosttest
 {
 
-enum class Format { vst3, lv2 };
+using pluginhost::Format;
 
 // The built plug-in in the given format at 48 kHz, 512-sample blocks; null (with a test
 // failure) when the host cannot find or create it.

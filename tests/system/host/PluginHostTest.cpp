@@ -299,6 +299,40 @@ TEST (LoadedVst3, DawProjectKeepsABSlotsPresetNameAndScale)
     EXPECT_DOUBLE_EQ ((double) restoredA.getChildWithProperty ("id", "length")["value"], 600.0);
 }
 
+// A DAW that plays without anyone touching a control hears of no parameter change: one would
+// dirty the project or, with automation in write or touch mode, record a lane on every block.
+TEST_P (LoadedPlugin, DawPlaybackWithoutChangesReportsNoParameterChange)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override { ++changes; lastIndex = index; }
+        void parameterGestureChanged (int, bool) override { ++changes; }
+        int changes = 0, lastIndex = -1;
+    } counter;
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    fillWithNoise (block, 1);
+    plugin->processBlock (block, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (auto* p : plugin->getParameters())
+        p->addListener (&counter);
+
+    for (int i = 0; i < 50; ++i)
+    {
+        fillWithNoise (block, i);
+        plugin->processBlock (block, midi);
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (auto* p : plugin->getParameters())
+        p->removeListener (&counter);
+
+    EXPECT_EQ (counter.changes, 0) << "the last for parameter " << counter.lastIndex;
+}
+
 TEST_P (LoadedPlugin, DawAudioThreadSeesNoHeapAllocationAfterWarmUp)
 {
     plugin->prepareToPlay (48000.0, 256);

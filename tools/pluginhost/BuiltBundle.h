@@ -1,0 +1,20 @@
+#pragma once
+
+// The plug-in bundles of this build, loaded through JUCE's own VST3 and LV2 hosting, as a DAW
+// loads them.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace pluginhost
+{
+
+enum class Format { vst3, lv2 };
+
+// The built plug-in in the given format, prepared by the host for the rate and block size; null,
+// with the reason in error, when the host cannot find or create it.
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, double sampleRate, int blockSize,
+                                                            juce::String& error);
+
+} // namespace pluginhost
