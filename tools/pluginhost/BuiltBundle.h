@@ -17,4 +17,8 @@ enum class Format { vst3, lv2 };
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);
 
+// A VST3 bundle (the .vst3 folder) of any build, for before-and-after measurements.
+std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::File& bundle, double sampleRate, int blockSize,
+                                                           juce::String& error);
+
 } // namespace pluginhost
