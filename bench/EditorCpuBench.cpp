@@ -12,6 +12,7 @@
 
 #include "tools/headless/HeadlessDisplay.h"
 #include "tools/pluginhost/BuiltBundle.h"
+#include "tools/pluginhost/PluginWindow.h"
 #include "tools/render/DemoLoop.h"
 #include "tools/render/DrumKitLoop.h"
 
@@ -124,45 +125,6 @@ private:
     std::thread thread;
 };
 
-// A DAW's plug-in window around the editor the plug-in hands out.
-class PluginWindow : public juce::Component
-{
-public:
-    PluginWindow (juce::AudioPluginInstance& plugin, float scale) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-
-        addAndMakeVisible (*editor);
-        setSize (editor->getWidth(), editor->getHeight());
-        addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        setTopLeftPosition ({ 20, 20 });
-        setVisible (true);
-
-        // The user sets the window's size, as in a DAW; the editor scales its design to fit.
-        editor->setSize (juce::roundToInt (820.0f * scale), juce::roundToInt (560.0f * scale));
-    }
-
-    ~PluginWindow() override
-    {
-        if (editor != nullptr)
-        {
-            removeChildComponent (editor.get());
-            editor.reset();
-        }
-
-        removeFromDesktop();
-    }
-
-    void childBoundsChanged (juce::Component* child) override
-    {
-        if (child == editor.get())
-            setSize (editor->getWidth(), editor->getHeight());
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
 struct Shares
 {
     double process = 0.0, audio = 0.0, xServer = 0.0;
@@ -253,7 +215,12 @@ int main (int argc, char** argv)
 
         for (const auto scale : { 1.0f, 2.0f })
         {
-            PluginWindow window (*plugin, scale);
+            pluginhost::PluginWindow window (*plugin);
+
+            // The user sets the window's size, as in a DAW; the editor scales its design to fit.
+            if (window.editor != nullptr)
+                window.editor->setSize (juce::roundToInt (820.0f * scale), juce::roundToInt (560.0f * scale));
+
             const auto open = measure (audio, seconds);
             print (scale == 1.0f ? "editor at 1x" : "editor at 2x", open, &closed);
         }

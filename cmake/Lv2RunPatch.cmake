@@ -4,7 +4,9 @@
 # the host: about a microsecond per run, which a host running 16-sample blocks pays 3000 times a
 # second. The patched wrapper sets it only when it differs. JUCE compiles the wrapper from one
 # source of its juce_audio_plugin_client_LV2 interface library; that source is swapped for a
-# patched copy in the build tree. The system's JUCE stays untouched.
+# patched copy in the build tree.
+include("${CMAKE_CURRENT_LIST_DIR}/JuceSourcePatch.cmake")
+
 function(kelvo_patch_lv2_run)
     set(wrapper "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
@@ -15,23 +17,9 @@ function(kelvo_patch_lv2_run)
                     if (const auto bypassed = isEnabled ? 0.0f : 1.0f; param->getValue() != bypassed)
                         param->setValueNotifyingHost (bypassed);]=])
 
-    file(READ "${original}" text)
-    string(FIND "${text}" "${expected}" first)
-    string(FIND "${text}" "${expected}" last REVERSE)
-
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR
-            "The bypass update in LV2PluginInstance::run was not found exactly once in ${original}. "
-            "This JUCE differs from 7.0.5: check whether its LV2 wrapper still notifies on every "
-            "run, then update or drop kelvo_patch_lv2_run.")
-    endif()
-
-    string(REPLACE "${expected}" "${replacement}" text "${text}")
-    file(WRITE "${patched}.tmp" "${text}")
-    # Rewritten only when it changes, so a reconfigure does not rebuild the wrapper.
-    file(COPY_FILE "${patched}.tmp" "${patched}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${patched}.tmp")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+    kelvo_patch_juce_source("${original}" "${patched}" "${expected}" "${replacement}"
+        "The bypass update in LV2PluginInstance::run (this JUCE differs from 7.0.5: check whether "
+        "its LV2 wrapper still notifies on every run, then update or drop kelvo_patch_lv2_run)")
 
     get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
     list(FIND sources "${wrapper}" index)

@@ -1,8 +1,9 @@
 #include "ploom/engine/HitDisplayFeed.h"
 
+#include "ploom/engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace ploom
 {
@@ -53,26 +54,6 @@ void HitDisplayFeed::process (const float* inputPeak, const float* gainDb, const
     }
 }
 
-namespace
-{
-// The bits of a float that is >= 0 and finite, as a signed integer: such floats order as their
-// bits do, and an integer maximum vectorises where a float one (whose NaN rules the compiler
-// must keep) does not.
-inline std::int32_t orderedBits (float x) noexcept
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
-inline float fromOrderedBits (std::int32_t bits) noexcept
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
-} // namespace
-
 void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
                                          const float* outputPeak, int n) noexcept
 {
@@ -80,16 +61,20 @@ void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* ga
     const auto* decay = decayPowers.data() + samplesPerFrame + 1 - n;
 
     // One pass: the largest peaks, the largest decayed peaks and the largest gain magnitude.
-    // Peaks are magnitudes of sanitised audio (finite, >= 0), so their bits order as they do.
+    // Peaks are magnitudes of sanitised audio (finite, >= 0), so their bits, read as integers,
+    // order as they do; an integer maximum vectorises where a float one (whose NaN rules the
+    // compiler must keep) does not.
+    using fastmath::bitsOf;
+    using fastmath::floatOf;
     std::int32_t inPeak = 0, outPeak = 0, inEnd = 0, outEnd = 0, gainBits = 0;
 
     for (int j = 0; j < n; ++j)
     {
-        inPeak = std::max (inPeak, orderedBits (inputPeak[j]));
-        outPeak = std::max (outPeak, orderedBits (outputPeak[j]));
-        inEnd = std::max (inEnd, orderedBits (inputPeak[j] * decay[j]));
-        outEnd = std::max (outEnd, orderedBits (outputPeak[j] * decay[j]));
-        gainBits = std::max (gainBits, orderedBits (gainDb[j]) & 0x7fffffff);
+        inPeak = std::max (inPeak, bitsOf (inputPeak[j]));
+        outPeak = std::max (outPeak, bitsOf (outputPeak[j]));
+        inEnd = std::max (inEnd, bitsOf (inputPeak[j] * decay[j]));
+        outEnd = std::max (outEnd, bitsOf (outputPeak[j] * decay[j]));
+        gainBits = std::max (gainBits, bitsOf (gainDb[j]) & 0x7fffffff);
     }
 
     std::uint8_t anyHit = 0;
@@ -97,15 +82,15 @@ void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* ga
         anyHit |= hit[j];
 
     // Only the first sample sees the carried-in level at its largest; later ones see it decayed.
-    frameInputMax = std::max ({ frameInputMax, releaseCoefficient * inputFollower, fromOrderedBits (inPeak) });
-    frameOutputMax = std::max ({ frameOutputMax, releaseCoefficient * outputFollower, fromOrderedBits (outPeak) });
+    frameInputMax = std::max ({ frameInputMax, releaseCoefficient * inputFollower, floatOf (inPeak) });
+    frameOutputMax = std::max ({ frameOutputMax, releaseCoefficient * outputFollower, floatOf (outPeak) });
 
     const auto carry = decayPowers[(std::size_t) (samplesPerFrame - n)]; // releaseCoefficient^n
-    inputFollower = std::max (carry * inputFollower, fromOrderedBits (inEnd));
-    outputFollower = std::max (carry * outputFollower, fromOrderedBits (outEnd));
+    inputFollower = std::max (carry * inputFollower, floatOf (inEnd));
+    outputFollower = std::max (carry * outputFollower, floatOf (outEnd));
 
     // The signed gain of largest magnitude; on a tie the earlier sample stays.
-    if (const auto largest = fromOrderedBits (gainBits); largest > std::abs (frameGain))
+    if (const auto largest = floatOf (gainBits); largest > std::abs (frameGain))
         frameGain = *std::find_if (gainDb, gainDb + n, [largest] (float g) { return std::abs (g) == largest; });
 
     frameHit = frameHit || anyHit != 0;

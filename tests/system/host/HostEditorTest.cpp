@@ -3,6 +3,7 @@
 // several at once, as a DAW does with a plug-in's window.
 
 #include "system/host/HostedPlugin.h"
+#include "tools/pluginhost/PluginWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace
 {
     using namespace hosttest;
+    using pluginhost::PluginWindow;
 
     bool haveDisplay()
     {
@@ -42,44 +44,6 @@ namespace
 
         return true;
     }
-
-    // A DAW's plug-in window: a top-level window around the editor the plug-in hands out,
-    // following the editor's size as hosts do when a plug-in asks to be resized.
-    class PluginWindow : public juce::Component
-    {
-    public:
-        explicit PluginWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
-        {
-            if (editor == nullptr)
-                return;
-
-            addAndMakeVisible (*editor);
-            setSize (editor->getWidth(), editor->getHeight());
-            addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            setTopLeftPosition ({ 40, 40 });
-            setVisible (true);
-        }
-
-        ~PluginWindow() override
-        {
-            // Hosts delete the editor before the window it lives in.
-            if (editor != nullptr)
-            {
-                removeChildComponent (editor.get());
-                editor.reset();
-            }
-
-            removeFromDesktop();
-        }
-
-        void childBoundsChanged (juce::Component* child) override
-        {
-            if (child == editor.get())
-                setSize (editor->getWidth(), editor->getHeight());
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-    };
 
     void playNoise (juce::AudioPluginInstance& plugin, int blocks, int seed)
     {
