@@ -213,7 +213,30 @@ void PloomScreen::paint (juce::Graphics& g)
             shift = { (std::round (device.x) - device.x) / physical, (std::round (device.y) - device.y) / physical };
         }
 
-        g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale).translated (shift));
+        // The backdrop is rendered at 2x at least. On a screen of fewer device pixels it is
+        // scaled down once into a copy at the device's scale, so that a refresh copies pixels
+        // instead of resampling the image again (the same pixels: the origin is a whole pixel).
+        if (physical > 0.0f && physical < scale)
+        {
+            const auto deviceKey = key + "|" + juce::String (physical, 3);
+
+            if (deviceKey != deviceBackgroundKey)
+            {
+                // With alpha: the resampled edge columns cover their pixels only in part, and
+                // must blend with what lies under the screen as before.
+                deviceBackground = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * physical)),
+                                                juce::jmax (1, juce::roundToInt ((float) getHeight() * physical)), true);
+                juce::Graphics dg (deviceBackground);
+                dg.drawImageTransformed (background, juce::AffineTransform::scale (physical / scale));
+                deviceBackgroundKey = deviceKey;
+            }
+
+            g.drawImageTransformed (deviceBackground, juce::AffineTransform::scale (1.0f / physical).translated (shift));
+        }
+        else
+        {
+            g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale).translated (shift));
+        }
     }
 
     const auto w = plotBounds.getWidth();

@@ -86,6 +86,8 @@ private:
 
     juce::Image background;
     juce::String backgroundKey;
+    juce::Image deviceBackground; // the backdrop at the device's scale, when that is below the backdrop's
+    juce::String deviceBackgroundKey;
     kelvo::RenderScale* renderScale = nullptr;
     double lastTimestamp = 0.0;
 
