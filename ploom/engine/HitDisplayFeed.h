@@ -32,6 +32,9 @@ class HitDisplayFeed
 public:
     static constexpr int capacity = 8192; // at most capacity - 1 frames wait at once
 
+    // Ready for 44.1 kHz, so that feeding it before a prepare is harmless.
+    HitDisplayFeed() { prepare (44100.0); }
+
     // Derives the frame length and the release for the rate and clears the partial frame
     // and the followers. Frames already queued stay readable.
     void prepare (double sampleRate) noexcept;

@@ -182,10 +182,21 @@ TEST_F (ProductEditor, NothingRepaintsWhileNothingChanges)
     const auto opened = host.frames;
     EXPECT_TRUE (pumpUntil ([this] { return screen().getRecorder().getHintAlpha() >= 1.0f; }, 5000));
     pumpMessages (300);
-    const auto frames = host.frames;
-    EXPECT_GT (frames, opened) << "the fade was drawn";
-    pumpMessages (1000);
-    EXPECT_EQ (host.frames, frames);
+    EXPECT_GT (host.frames, opened) << "the fade was drawn";
+
+    // The X server may send a stray expose now and then (another program drawing on the same
+    // server is enough), so the editor gets three quiet seconds to show one without a frame:
+    // an editor that keeps repainting does so in every one of them.
+    int framesInQuietSecond = -1;
+
+    for (int attempt = 0; attempt < 3 && framesInQuietSecond != 0; ++attempt)
+    {
+        const auto frames = host.frames;
+        pumpMessages (1000);
+        framesInQuietSecond = host.frames - frames;
+    }
+
+    EXPECT_EQ (framesInQuietSecond, 0);
 }
 
 } // namespace kelvo::test
