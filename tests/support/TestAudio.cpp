@@ -1,5 +1,6 @@
 #include "support/TestAudio.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -48,6 +49,25 @@ double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length)
             sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
 
     return std::sqrt (sum / (double) juce::jmax (1, audio.getNumChannels() * length));
+}
+
+juce::AudioBuffer<float> readAudioFile (const juce::File& file, double* rate, int channels)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::AudioBuffer<float> audio;
+
+    if (reader == nullptr)
+        return audio;
+
+    audio.setSize (channels > 0 ? channels : (int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+
+    if (rate != nullptr)
+        *rate = reader->sampleRate;
+
+    return audio;
 }
 
 } // namespace kelvo::test

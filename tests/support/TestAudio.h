@@ -17,4 +17,8 @@ float peakOf (const juce::AudioBuffer<float>& audio);
 // Root mean square over all channels of `length` samples from `start`.
 double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length);
 
+// The audio of a WAV, AIFF or FLAC file and its rate (when `rate` is given); empty when the file
+// cannot be read. With `channels` above 0 the buffer has that many, a mono file in each.
+juce::AudioBuffer<float> readAudioFile (const juce::File& file, double* rate = nullptr, int channels = 0);
+
 } // namespace kelvo::test

@@ -177,24 +177,13 @@ std::unique_ptr<PloomProcessor> makeProcessor (double rate, int maximumBlockSize
     return processor;
 }
 
-float rmsOf (const juce::AudioBuffer<float>& audio, int start, int numSamples)
-{
-    double sum = 0.0;
-
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        for (int i = start; i < start + numSamples; ++i)
-            sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
-
-    return (float) std::sqrt (sum / (numSamples * audio.getNumChannels()));
-}
-
 float crestFactorDb (const juce::AudioBuffer<float>& audio, int start, int numSamples)
 {
     float peak = 0.0f;
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
         peak = std::max (peak, audio.getMagnitude (ch, start, numSamples));
 
-    return juce::Decibels::gainToDecibels (peak / rmsOf (audio, start, numSamples));
+    return (float) juce::Decibels::gainToDecibels (peak / rmsOf (audio, start, numSamples));
 }
 
 } // namespace ploom::test

@@ -3,6 +3,7 @@
 #include "ploom/engine/PloomProcessor.h"
 #include "ploom/engine/ShaperSettings.h"
 #include "ploom/engine/TransientEngine.h"
+#include "support/TestAudio.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -46,7 +47,7 @@ void setParameter (juce::AudioProcessor&, const std::string& id, float plainValu
 // Peak over RMS of all channels, in dB.
 float crestFactorDb (const juce::AudioBuffer<float>&, int start, int numSamples);
 
-// RMS over all channels of the given sample range.
-float rmsOf (const juce::AudioBuffer<float>&, int start, int numSamples);
+// RMS over all channels of a sample range: the one every test program shares.
+using kelvo::test::rmsOf;
 
 } // namespace ploom::test

@@ -34,22 +34,6 @@ namespace
         double rate = 44100.0;
     };
 
-    juce::AudioBuffer<float> readHit (const juce::File& file, double& rate)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        juce::AudioBuffer<float> audio;
-
-        if (reader == nullptr)
-            return audio;
-
-        audio.setSize (2, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        rate = reader->sampleRate;
-        return audio;
-    }
-
     // Starts the transport at `position` (a new run: prepared afresh), plays `lead` samples of
     // silence and then the hit, and returns what the plug-in adds over the hit's first 10 ms.
     double boostFrom (juce::AudioPluginInstance& plugin, Transport& transport, juce::int64 position, int lead,
@@ -103,7 +87,7 @@ TEST_P (LoadedPlugin, DawPlaybackFromTheTimelineStartShapesAOneShotFromItsFirstS
     {
         SCOPED_TRACE (name);
         double rate = 0.0;
-        const auto hit = readHit (kits.getChildFile (name), rate);
+        const auto hit = kelvo::test::readAudioFile (kits.getChildFile (name), &rate, 2);
         ASSERT_GT (hit.getNumSamples(), 4410);
 
         const auto afterSilence = boostFrom (*plugin, transport, 0, juce::roundToInt (0.1 * rate), hit, rate);

@@ -68,8 +68,8 @@ TEST_F (OneShots, AHitAtTheFirstSampleGetsTheBoostItGetsAfterSilence)
             ASSERT_EQ (run.exitCode, 0) << run.output;
         }
 
-        const auto atStart = boostDb (readWav (out), 0, hit.audio, hit.sampleRate);
-        const auto afterSilence = boostDb (readWav (paddedOut), pad, hit.audio, hit.sampleRate);
+        const auto atStart = boostDb (readAudioFile (out), 0, hit.audio, hit.sampleRate);
+        const auto afterSilence = boostDb (readAudioFile (paddedOut), pad, hit.audio, hit.sampleRate);
 
         EXPECT_GT (afterSilence, 3.0) << "Attack +60 % boosts the hit";
         EXPECT_NEAR (atStart, afterSilence, 0.1);

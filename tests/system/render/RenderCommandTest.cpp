@@ -107,7 +107,7 @@ TEST_F (RenderCommand, DefaultsNullAgainstTheInputWithTheSameLengthAndRate)
         EXPECT_TRUE (run.output.contains ("latency")) << run.output;
 
         double outRate = 0.0;
-        const auto rendered = readWav (out, &outRate);
+        const auto rendered = readAudioFile (out, &outRate);
         ASSERT_EQ (rendered.getNumChannels(), channels);
         ASSERT_EQ (rendered.getNumSamples(), source.getNumSamples());
         EXPECT_EQ (outRate, rate);
@@ -169,7 +169,7 @@ TEST_F (RenderCommand, SettingsUseTheParametersOwnTextParsing)
     const auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "output=-6 dB", "--set", "speed=1.5s",
                                     "--set", "clip=on", "--set", "lookahead=0" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (readWav (out).getNumSamples(), source.getNumSamples());
+    EXPECT_EQ (readAudioFile (out).getNumSamples(), source.getNumSamples());
 }
 
 TEST_F (RenderCommand, DemoWritesTheLoopBeforeAndAfterProcessing)
@@ -183,7 +183,7 @@ TEST_F (RenderCommand, DemoWritesTheLoopBeforeAndAfterProcessing)
     EXPECT_TRUE (run.output.contains (recorded ? "demo: recorded drums" : "demo: synthesised drums")) << run.output;
 
     double rate = 0.0, dryRate = 0.0;
-    const auto shaped = readWav (out, &rate), before = readWav (dry, &dryRate);
+    const auto shaped = readAudioFile (out, &rate), before = readAudioFile (dry, &dryRate);
     EXPECT_EQ (rate, recorded ? 44100.0 : 48000.0);
     EXPECT_EQ (dryRate, rate);
     ASSERT_EQ (shaped.getNumChannels(), 2);
@@ -209,7 +209,7 @@ TEST_F (RenderCommand, ChipSwitchesBypassAndDeltaNullAgainstTheInput)
     // Bypassed, the shaping settings do not matter: the aligned output is the input.
     auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--bypass", "--set", "attack=100", "--set", "lookahead=5" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    auto rendered = readWav (out);
+    auto rendered = readAudioFile (out);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < source.getNumSamples(); ++i)
             ASSERT_EQ (rendered.getSample (ch, i), source.getSample (ch, i)) << i;
@@ -217,7 +217,7 @@ TEST_F (RenderCommand, ChipSwitchesBypassAndDeltaNullAgainstTheInput)
     // Delta with a neutral engine: nothing changes, so nothing is heard.
     run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--delta" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_LT (juce::Decibels::gainToDecibels (kelvo::test::peakOf (readWav (out)), -200.0f), -120.0f);
+    EXPECT_LT (juce::Decibels::gainToDecibels (kelvo::test::peakOf (readAudioFile (out)), -200.0f), -120.0f);
 }
 
 TEST_F (RenderCommand, PlotDrawsAPictureOfTheRun)

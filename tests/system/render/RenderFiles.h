@@ -4,6 +4,7 @@
 // it takes and makes.
 
 #include "support/Fixtures.h"
+#include "support/TestAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -37,19 +38,6 @@ inline void truncate (const juce::File& file, size_t bytes)
     ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
 }
 
-inline juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = nullptr)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    juce::AudioBuffer<float> audio;
-    if (reader == nullptr)
-        return audio;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    if (rate != nullptr)
-        *rate = reader->sampleRate;
-    return audio;
-}
+using kelvo::test::readAudioFile;
 
 } // namespace rendertest
