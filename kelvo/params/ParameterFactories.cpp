@@ -79,6 +79,25 @@ float timeFromText (const juce::String& text)
     return value;
 }
 
+juce::String frequencyText (float hz)
+{
+    if (hz >= 999.5f)
+        return juce::String (hz / 1000.0f, 1) + " kHz";
+
+    return juce::String (juce::roundToInt (hz)) + " Hz";
+}
+
+float frequencyFromText (const juce::String& text)
+{
+    const auto t = text.toLowerCase().trim();
+    auto value = numberFromText (t);
+
+    if (t.endsWith ("k") || t.endsWith ("khz"))
+        value *= 1000.0f;
+
+    return value;
+}
+
 namespace
 {
     juce::AudioParameterFloatAttributes attributesWith (std::function<juce::String (float)> toText,
@@ -112,6 +131,24 @@ std::unique_ptr<juce::AudioParameterFloat> timeMs (const juce::String& id, const
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, logRange (min, max), defaultValue,
         attributesWith (timeText, timeFromText));
+}
+
+bool isAtOff (float hz, float offAt)
+{
+    // The log range's ends come back from a normalised 0 or 1 within a few units in the last place.
+    return std::abs (hz - offAt) <= offAt * 1.0e-4f;
+}
+
+std::unique_ptr<juce::AudioParameterFloat> frequencyHz (const juce::String& id, const juce::String& name,
+                                                        float min, float max, float defaultValue, float offAt)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, logRange (min, max), defaultValue,
+        attributesWith ([offAt] (float v) { return isAtOff (v, offAt) ? juce::String ("Off") : frequencyText (v); },
+                        [offAt] (const juce::String& text)
+                        {
+                            return text.trim().equalsIgnoreCase ("off") ? offAt : frequencyFromText (text);
+                        }));
 }
 
 } // namespace kelvo::params

@@ -62,6 +62,12 @@ juce::ValueTree capture (juce::AudioProcessorValueTreeState& tree)
 
 void apply (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& record)
 {
+    forEachRanged (tree.processor, [&record] (juce::RangedAudioParameter& p)
+    {
+        if (! isBypass (p) && ! findParam (record, p.paramID).isValid())
+            setInsideGesture (p, p.convertTo0to1 (PlainValue::defaultOf (p)));
+    });
+
     for (const auto& child : record)
     {
         if (! child.hasType (paramType) || ! child.hasProperty (valueAttribute))

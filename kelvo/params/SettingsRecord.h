@@ -43,6 +43,8 @@ namespace SettingsRecord
 
     // Sets the parameters a record's children name (unknown IDs and "bypass" are skipped),
     // each inside its own change gesture and only where it moves by 1e-7 or more (normalised).
+    // A parameter the record does not name (one added after the record was written) takes its
+    // default, so that an older record always sounds as it did when it was saved.
     void apply (juce::AudioProcessorValueTreeState&, const juce::ValueTree& record);
 
     // Every ranged parameter except "bypass" back to its default, as apply() sets them.

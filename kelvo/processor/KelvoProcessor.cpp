@@ -12,7 +12,7 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, productInfo.stateTag, withBypass (std::move (layout))),
+      parameters (*this, &undoManager, productInfo.stateTag, withBypass (std::move (layout), opts)),
       options (opts),
       product (std::move (productInfo)),
       factoryPresets (std::move (presets)),
@@ -61,10 +61,17 @@ juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
     return buses;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout
-    KelvoProcessor::withBypass (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+std::unique_ptr<juce::AudioParameterBool> KelvoProcessor::makeBypassParameter()
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { SettingsRecord::bypassId, 1 }, "Bypass", false));
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { SettingsRecord::bypassId, 1 }, "Bypass", false);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout
+    KelvoProcessor::withBypass (juce::AudioProcessorValueTreeState::ParameterLayout layout, Options opts)
+{
+    if (! opts.bypassInLayout)
+        layout.add (makeBypassParameter());
+
     return layout;
 }
 
@@ -217,7 +224,10 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     if (getBusCount (true) > 1)
     {
-        if (auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0)
+        // A host may hand over fewer channels than the layout names: then there is no sidechain.
+        if (auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0
+                                          && buffer.getNumChannels() >= getChannelIndexInProcessBlockBuffer (true, 1, 0)
+                                                                           + bus->getNumberOfChannels())
         {
             sidechainView = getBusBuffer (buffer, true, 1);
             sidechain = &sidechainView;
@@ -255,6 +265,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     blockStartsAfterSilence = playingFromStart || startsAfterSilence.load();
 
     outputStage.process (main, sidechain, block, stageHooks);
+    processMonitor (main);
 
     // While bypassed the stage follows the product's latency wish itself: the host must hear
     // of it too, or the dry signal plays late.

@@ -22,6 +22,9 @@ struct KelvoProcessorOptions
 {
     bool sidechain = false;    // adds an inactive stereo "Sidechain" input
     bool monoToStereo = false; // also accepts a mono input with a stereo output
+    // The product's layout already holds "bypass" (made by makeBypassParameter()), so that
+    // parameters added in a later version can follow it without moving it.
+    bool bypassInLayout = false;
 };
 
 // Base of every product processor: owns the parameter tree, the undo history and the
@@ -39,6 +42,9 @@ class KelvoProcessor : public juce::AudioProcessor,
 {
 public:
     using Options = KelvoProcessorOptions;
+
+    // The framework's "bypass" parameter, for a layout that places it itself.
+    static std::unique_ptr<juce::AudioParameterBool> makeBypassParameter();
 
     KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
                     ProductInfo product,
@@ -131,6 +137,9 @@ protected:
     virtual void processBypassed (juce::AudioBuffer<float>& main);
     virtual void upgradeState (juce::ValueTree& state, int fromVersion);
     virtual int getDspLatency() const { return -1; }
+    // After the output stage, before the meter: a product's monitor (what its detector hears,
+    // say) may replace what the block would play. Audio thread.
+    virtual void processMonitor (juce::AudioBuffer<float>& main) { juce::ignoreUnused (main); }
 
     // The millisecond clock the output stage uses to notice pauses and resets in a running
     // stream. Tests that simulate time override it.
@@ -160,7 +169,7 @@ private:
     void reportLatency();
 
     static BusesProperties makeBuses (Options);
-    static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout);
+    static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout, Options);
     static void sanitise (juce::AudioBuffer<float>&);
     // The host's timeline position in samples while it plays, else -1; playingFromStart when it
     // plays at position 0 or earlier.

@@ -53,6 +53,21 @@ std::vector<kelvo::FactoryPreset> PloomProcessor::createFactoryPresets()
           { { t::attack.id, -70.0f }, { t::sustain.id, 60.0f }, { t::speed.id, 40.0f }, { t::length.id, 800.0f }, { t::output.id, 3.0f } },
           "Turns hard hits into soft swells with a long bloom. Try it on plucks, chords or a drum loop for "
           "a reverse-like feel." },
+        // Added in 1.1: the detector's focus at work.
+        { "Snare Without Hats", "Drums",
+          { { t::attack.id, 50.0f }, { t::sustain.id, -20.0f }, { t::speed.id, 8.0f }, { t::clip.id, 1.0f }, { t::output.id, -2.0f },
+            { t::focusLow.id, 150.0f }, { t::focusHigh.id, 3000.0f } },
+          "A harder snare crack on a snare mic that hears the hi-hat too: the detector listens only to the "
+          "snare's body (150 Hz to 3 kHz), so the hats neither trigger nor get shaped." },
+        { "Kick-Led Bus", "Drums",
+          { { t::attack.id, 35.0f }, { t::sustain.id, -15.0f }, { t::speed.id, 12.0f }, { t::length.id, 300.0f },
+            { t::output.id, -1.0f }, { t::focusHigh.id, 150.0f } },
+          "Punch for a whole drum bus, timed by the kick: the detector hears only what lies below 150 Hz." },
+        { "Hi-Hat Focus", "Drums",
+          { { t::attack.id, 20.0f }, { t::sustain.id, -40.0f }, { t::speed.id, 4.0f }, { t::length.id, 120.0f },
+            { t::focusLow.id, 6000.0f } },
+          "Tighter hats on an overhead or a loop: the detector hears only the cymbals above 6 kHz, so the "
+          "kick and snare leave their ring alone." },
     };
 }
 

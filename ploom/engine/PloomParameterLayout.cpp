@@ -50,6 +50,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout PloomProcessor::createLayout
 
     layout.add (kept (onOff (t::clipGuard), p.clipGuard));
 
+    // Released parameters end with the framework's "bypass"; later ones follow it.
+    layout.add (kelvo::KelvoProcessor::makeBypassParameter());
+
+    layout.add (kept (kp::frequencyHz (t::focusLow.id, t::focusLow.name, t::focusLow.minimum, t::focusLow.maximum,
+                                       t::focusLow.defaultValue, t::focusLow.minimum), p.focusLow));
+    layout.add (kept (kp::frequencyHz (t::focusHigh.id, t::focusHigh.name, t::focusHigh.minimum, t::focusHigh.maximum,
+                                       t::focusHigh.defaultValue, t::focusHigh.maximum), p.focusHigh));
+    layout.add (kept (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { t::key.id, 1 }, t::key.name,
+        juce::StringArray (t::key.choices, t::key.numChoices), t::key.defaultIndex), p.key));
+
     return layout;
 }
 

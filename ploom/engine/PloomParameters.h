@@ -20,6 +20,9 @@ struct PloomParameters
     juce::AudioParameterFloat* output = nullptr;
     juce::AudioParameterFloat* lookahead = nullptr;
     juce::AudioParameterBool* clipGuard = nullptr;
+    juce::AudioParameterFloat* focusLow = nullptr;
+    juce::AudioParameterFloat* focusHigh = nullptr;
+    juce::AudioParameterChoice* key = nullptr;
 };
 
 } // namespace ploom

@@ -2,6 +2,7 @@
 
 #include "kelvo/processor/KelvoProcessor.h"
 #include "ploom/engine/HitDisplayFeed.h"
+#include "ploom/engine/ListenMonitor.h"
 #include "ploom/engine/PloomParameters.h"
 #include "ploom/engine/ShaperSettings.h"
 #include "ploom/engine/TransientEngine.h"
@@ -26,11 +27,24 @@ public:
     // The hit screen's source of sweep frames (read on the message thread).
     HitDisplayFeed& getHitDisplayFeed() noexcept { return hitDisplayFeed; }
 
+    // Whether the host offers a key input at all (the standalone application does not).
+    bool offersKeyInput() const { return getBusCount (true) > 1; }
+    // Whether the key input is enabled with at least one channel now.
+    bool hasKeyInput() const;
+    // Key is "External" but there is no key input: the detector hears the main input.
+    bool isKeyInputMissing() const;
+
+    // Listen: the output is what the detector hears (the key after the focus filters), aligned
+    // with the latency, faded in and out over 20 ms. A monitor, like Delta: not a parameter,
+    // not saved, off when a project loads.
+    std::atomic<bool> listenOn { false };
+
 protected:
     void prepareDsp (double sampleRate, int maximumBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain) override;
     void resetDsp() override;
     int getDspLatency() const override;
+    void processMonitor (juce::AudioBuffer<float>& main) override;
 
 private:
     // Fills typed while the base is constructed from the layout.
@@ -42,9 +56,12 @@ private:
     ShaperSettings readSettings() const noexcept;
 
     void engineChunkProcessed (const TransientEngine::ChunkValues&) noexcept override;
+    bool listenWanted() const noexcept;
 
     TransientEngine engine;
     HitDisplayFeed hitDisplayFeed;
+    ListenMonitor listenMonitor;
+    bool listenThisBlock = false, dspRan = false; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PloomProcessor)
 };

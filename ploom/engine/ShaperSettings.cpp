@@ -25,6 +25,8 @@ ShaperSettings ShaperSettings::sanitised() const noexcept
     s.mix = limited (mix, t::mix);
     s.outputDb = limited (outputDb, t::output);
     s.lookaheadMs = limited (lookaheadMs, t::lookahead);
+    s.focusLowHz = limited (focusLowHz, t::focusLow);
+    s.focusHighHz = limited (focusHighHz, t::focusHigh);
     return s;
 }
 

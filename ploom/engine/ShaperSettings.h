@@ -19,6 +19,9 @@ struct ShaperSettings
     float lookaheadMs = ParameterTable::lookahead.defaultValue;
     bool softClip = ParameterTable::clip.defaultValue;
     bool clipGuard = ParameterTable::clipGuard.defaultValue;
+    float focusLowHz = ParameterTable::focusLow.defaultValue;   // detector high-pass; off at its minimum
+    float focusHighHz = ParameterTable::focusHigh.defaultValue; // detector low-pass; off at its maximum
+    bool externalKey = ParameterTable::key.defaultIndex == 1;   // the key input drives the detector
 
     // Every value inside its parameter's range; a value that is not finite takes the
     // parameter's default, so no host value can put NaN or infinity into the audio.

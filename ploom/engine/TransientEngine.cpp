@@ -39,6 +39,7 @@ void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const
     latencyRate = (float) sampleRate;
 
     detector.prepare (sampleRate, blockSize);
+    focus.prepare (sampleRate, blockSize);
     clipStage.prepare (sampleRate, blockSize);
     clipLatency = clipStage.getLatency();
 
@@ -51,13 +52,14 @@ void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const
     lookahead.setSize (2, (int) std::ceil (maximumLookaheadSeconds * sampleRate) + 1 + blockSize);
     lookahead.setDelayNow (lookaheadSamples (settings.sanitised().lookaheadMs));
 
-    for (auto* v : { &mixValues, &outputValues, &displayGain, &outputPeak })
+    for (auto* v : { &mixValues, &outputValues, &displayGain, &outputPeak, &mainPeak, &heardCopy[0], &heardCopy[1] })
         v->assign ((size_t) blockSize, 0.0f);
 }
 
 void TransientEngine::reset (const ShaperSettings& settings)
 {
     detector.reset();
+    focus.reset();
     clipStage.reset (settings.softClip || settings.clipGuard);
     lookahead.reset();
 }
@@ -94,8 +96,9 @@ bool TransientEngine::updateLookahead (const ShaperSettings& settings, bool firs
     return true;
 }
 
-void TransientEngine::process (juce::AudioBuffer<float>& buffer, const ShaperSettings& rawSettings,
-                               bool firstBlock, Listener* listener, bool afterSilence) noexcept
+void TransientEngine::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* key,
+                               const ShaperSettings& rawSettings, bool firstBlock, Listener* listener,
+                               bool afterSilence) noexcept
 {
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
@@ -114,20 +117,77 @@ void TransientEngine::process (juce::AudioBuffer<float>& buffer, const ShaperSet
             detector.requestWarmStart();
     }
 
+    // Key "External" with no key channels: the detector hears the main input (the editor says so).
+    const auto useKey = settings.externalKey && key != nullptr && key->getNumChannels() > 0
+                        && key->getNumSamples() >= numSamples;
+    const auto numKeyChannels = useKey ? std::min (key->getNumChannels(), 2) : 0;
+
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const auto length = std::min (blockSize, numSamples - start);
         float* channels[2] = { buffer.getWritePointer (0, start),
                                buffer.getWritePointer (numChannels - 1, start) };
-        processChunk (channels, numChannels, length, settings, firstBlock, listener);
+        const float* keyChannels[2] = { useKey ? key->getReadPointer (0, start) : nullptr,
+                                        useKey ? key->getReadPointer (numKeyChannels - 1, start) : nullptr };
+        processChunk (channels, numChannels, keyChannels, numKeyChannels, start, length, settings, firstBlock, listener);
     }
 }
 
-void TransientEngine::processChunk (float* const* channels, int numChannels, int numSamples,
-                                    const ShaperSettings& settings, bool firstBlock, Listener* listener) noexcept
+void TransientEngine::processChunk (float* const* channels, int numChannels, const float* const* key, int numKeyChannels,
+                                    int offset, int numSamples, const ShaperSettings& settings, bool firstBlock,
+                                    Listener* listener) noexcept
 {
-    detector.process (channels, numChannels, numSamples,
+    // What the detector hears: the key or the main input, through the focus filters when on.
+    const float* source[2] = { channels[0], channels[1] };
+    auto numHeard = numChannels;
+
+    if (numKeyChannels > 0)
+    {
+        source[0] = key[0];
+        source[1] = key[1];
+        numHeard = numKeyChannels;
+    }
+
+    focus.setRange (settings.focusLowHz, settings.focusHighHz, firstBlock);
+    const auto* heard = focus.isEngaged() ? focus.process (source, numHeard, numSamples) : source;
+
+    detector.process (heard, numHeard, numSamples,
                       { settings.attack, settings.sustain, settings.speedMs, settings.lengthMs });
+
+    // Listen plays what the detector heard; the main input is about to become the output.
+    const float* const* kept = nullptr;
+    const float* copies[2] = { heardCopy[0].data(), heardCopy[1].data() };
+
+    if (keepHeard)
+    {
+        kept = heard;
+
+        if (heard[0] == channels[0])
+        {
+            for (int ch = 0; ch < numHeard; ++ch)
+                std::copy (channels[ch], channels[ch] + numSamples, heardCopy[ch].data());
+
+            copies[1] = copies[numHeard - 1];
+            kept = copies;
+        }
+    }
+
+    // The screen's input level is the main input's, whatever the detector heard.
+    const float* inputPeak = detector.getInputPeaks();
+
+    if (heard[0] != channels[0])
+    {
+        auto* peaks = mainPeak.data();
+
+        for (int i = 0; i < numSamples; ++i)
+            peaks[i] = std::abs (channels[0][i]);
+
+        if (numChannels > 1)
+            for (int i = 0; i < numSamples; ++i)
+                peaks[i] = std::max (peaks[i], std::abs (channels[1][i]));
+
+        inputPeak = peaks;
+    }
 
     const auto mixTarget = settings.mix / 100.0f;
     const auto outputTarget = std::pow (10.0f, 0.05f * settings.outputDb);
@@ -213,8 +273,8 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, int
                        firstBlock, outputPeak.data());
 
     if (listener != nullptr)
-        listener->engineChunkProcessed ({ detector.getInputPeaks(), shownGain, detector.getHits(),
-                                          outputPeak.data(), numSamples });
+        listener->engineChunkProcessed ({ inputPeak, shownGain, detector.getHits(), outputPeak.data(), numSamples,
+                                          kept, numHeard, offset });
 }
 
 } // namespace ploom

@@ -2,6 +2,7 @@
 
 #include "kelvo/dsp/DelayLine.h"
 #include "ploom/engine/ClipStage.h"
+#include "ploom/engine/DetectorFocus.h"
 #include "ploom/engine/HitDetector.h"
 #include "ploom/engine/ShaperSettings.h"
 
@@ -16,7 +17,8 @@ namespace ploom
 
 // The product's whole sound path: hit detection and gain shaping on the lookahead-delayed
 // audio, Mix and Output, then the clip stage. Handles at most two channels (linked); further
-// channels pass through. Its latency is the lookahead plus the clip stage's oversampling
+// channels pass through. The detector hears the main input or, with Key "External", the key
+// input, through the focus filters when they are on. Its latency is the lookahead plus the clip stage's oversampling
 // latency, whether or not the clip stage is active.
 class TransientEngine
 {
@@ -29,6 +31,10 @@ public:
         const std::uint8_t* hit;     // 1 on the sample at which a hit was detected
         const float* outputPeak;     // largest |output| over the channels
         int numSamples;
+        const float* const* heard;   // what the detector heard (the key after the focus filters), undelayed;
+                                     // nullptr unless setKeepHeard (true)
+        int heardChannels;           // 1 or 2
+        int offset;                  // the chunk's first sample in the processed buffer
     };
 
     class Listener
@@ -50,11 +56,21 @@ public:
     // Processes the buffer in place, in chunks of at most the prepared block size.
     // firstBlock: the first block of a run (no smoothing; the detector starts primed from the
     // first audio, or at rest when the run starts after silence).
-    void process (juce::AudioBuffer<float>&, const ShaperSettings&, bool firstBlock, Listener* = nullptr,
-                  bool afterSilence = false) noexcept;
+    // key: the key input's channels (or nullptr), as long as the buffer; used with Key "External".
+    void process (juce::AudioBuffer<float>&, const juce::AudioBuffer<float>* key, const ShaperSettings&,
+                  bool firstBlock, Listener* = nullptr, bool afterSilence = false) noexcept;
+
+    void process (juce::AudioBuffer<float>& buffer, const ShaperSettings& settings, bool firstBlock,
+                  Listener* listener = nullptr, bool afterSilence = false) noexcept
+    {
+        process (buffer, nullptr, settings, firstBlock, listener, afterSilence);
+    }
 
     // Latency the engine is heading for: the lookahead line's target plus the clip stage's.
     int getLatency() const noexcept;
+
+    // Whether chunk values carry what the detector heard (for Listen); costs a copy per chunk.
+    void setKeepHeard (bool shouldKeep) noexcept { keepHeard = shouldKeep; }
 
     // Latency for the given Lookahead; safe to call from any thread.
     int getLatencyFor (float lookaheadMs) const noexcept;
@@ -63,13 +79,15 @@ public:
 
     const kelvo::DelayLine& getLookaheadLine() const noexcept { return lookahead; }
     const ClipStage& getClipStage() const noexcept { return clipStage; }
+    const DetectorFocus& getFocus() const noexcept { return focus; }
     int getBlockSize() const noexcept { return blockSize; }
 
 private:
-    void processChunk (float* const* channels, int numChannels, int numSamples,
-                       const ShaperSettings&, bool firstBlock, Listener*) noexcept;
+    void processChunk (float* const* channels, int numChannels, const float* const* key, int numKeyChannels,
+                       int offset, int numSamples, const ShaperSettings&, bool firstBlock, Listener*) noexcept;
 
     HitDetector detector;
+    DetectorFocus focus;
     ClipStage clipStage;
     kelvo::DelayLine lookahead;
     juce::SmoothedValue<float> mixSmoother { 1.0f };
@@ -80,7 +98,9 @@ private:
     std::atomic<float> latencyRate { 44100.0f };
     std::atomic<int> clipLatency { 0 };
 
-    std::vector<float> mixValues, outputValues, displayGain, outputPeak;
+    std::vector<float> mixValues, outputValues, displayGain, outputPeak, mainPeak;
+    std::vector<float> heardCopy[2];
+    bool keepHeard = false;
 };
 
 } // namespace ploom

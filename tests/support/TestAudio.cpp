@@ -40,6 +40,19 @@ float peakOf (const juce::AudioBuffer<float>& audio)
     return peak;
 }
 
+juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& processor, const juce::AudioChannelSet& main,
+                                             const juce::AudioChannelSet& key)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (main);
+    layout.outputBuses.add (main);
+
+    for (int bus = 1; bus < processor.getBusCount (true); ++bus)
+        layout.inputBuses.add (bus == 1 ? key : juce::AudioChannelSet::disabled());
+
+    return layout;
+}
+
 double rmsOf (const juce::AudioBuffer<float>& audio, int start, int length)
 {
     double sum = 0.0;

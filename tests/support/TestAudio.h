@@ -5,6 +5,11 @@
 namespace kelvo::test
 {
 
+// A layout for the processor: main input and output as `main`, the input after the main one
+// (a key input) as `key`, off unless given, and any further input off.
+juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& processor, const juce::AudioChannelSet& main,
+                                             const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled());
+
 // Processes a whole buffer through a processor in blocks of the given size, in place.
 void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize);
 

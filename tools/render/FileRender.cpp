@@ -46,10 +46,22 @@ FileOutcome renderFile (const juce::File& in, const juce::File& out, const Rende
     outcome.seconds = loaded.audio.getNumSamples() / loaded.sampleRate;
     outcome.inputPeak = peakOf (loaded.audio);
 
+    juce::AudioBuffer<float> key;
+
+    if (recipe.hasKey())
+    {
+        if (auto error = recipe.keyFor (loaded.sampleRate, loaded.audio.getNumSamples(), key); error.isNotEmpty())
+        {
+            outcome.error = error;
+            return outcome;
+        }
+    }
+
     ploom::PloomProcessor processor;
     recipe.apply (processor);
 
-    const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, blockSize, {}, {}, cancel);
+    const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, blockSize, {}, {}, cancel,
+                                            recipe.hasKey() ? &key : nullptr);
     outcome.latencySamples = result.latencySamples;
     outcome.processingSeconds = result.processingSeconds;
 

@@ -69,16 +69,24 @@ RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, con
 
 RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& audio, double sampleRate,
                                  int blockSize, const Progress& progress, const AfterBlock& afterBlock,
-                                 const std::atomic<bool>* cancel)
+                                 const std::atomic<bool>* cancel, const juce::AudioBuffer<float>* key)
 {
     const auto numChannels = audio.getNumChannels();
     const auto numSamples = audio.getNumSamples();
 
-    const auto channels = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto setOf = [] (int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+    const auto channels = setOf (numChannels);
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (channels);
     layout.outputBuses.add (channels);
+
+    // Every further input (the key) is off unless a key is given.
+    for (int bus = 1; bus < processor.getBusCount (true); ++bus)
+        layout.inputBuses.add (bus == 1 && key != nullptr ? setOf (key->getNumChannels()) : juce::AudioChannelSet::disabled());
+
     processor.setBusesLayout (layout);
+    const auto numKeyChannels = key != nullptr && processor.getBusCount (true) > 1
+                                    ? processor.getChannelCountOfBus (true, 1) : 0;
 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -88,7 +96,7 @@ RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuf
     result.latencySamples = juce::jmax (0, processor.getLatencySamples());
 
     const auto total = numSamples + result.latencySamples;
-    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::AudioBuffer<float> block (numChannels + numKeyChannels, blockSize);
     juce::MidiBuffer midi;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -103,14 +111,18 @@ RenderResult RenderJob::process (juce::AudioProcessor& processor, juce::AudioBuf
         }
 
         const auto n = juce::jmin (blockSize, total - position);
-        block.setSize (numChannels, n, false, false, true);
+        block.setSize (numChannels + numKeyChannels, n, false, false, true);
+        const auto available = juce::jlimit (0, n, numSamples - position);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < numChannels + numKeyChannels; ++ch)
         {
-            const auto available = juce::jlimit (0, n, numSamples - position);
             block.clear (ch, 0, n);
-            if (available > 0)
-                block.copyFrom (ch, 0, audio, ch, position, available);
+            const auto& source = ch < numChannels ? audio : *key;
+            const auto sourceChannel = ch < numChannels ? ch : ch - numChannels;
+            const auto fromSource = juce::jmin (available, source.getNumSamples() - position);
+
+            if (fromSource > 0)
+                block.copyFrom (ch, 0, source, sourceChannel, position, fromSource);
         }
 
         processor.processBlock (block, midi);

@@ -37,9 +37,12 @@ public:
     static juce::RangedAudioParameter* findParameter (juce::AudioProcessor&, const juce::String& id);
 
     // Stops early, with `cancelled` set, once *cancel turns true (checked between blocks).
+    // key: audio for the processor's key input (mono or stereo, as long as audio), or nullptr
+    // to leave that input off.
     static RenderResult process (juce::AudioProcessor&, juce::AudioBuffer<float>& audio, double sampleRate,
                                  int blockSize, const Progress& progress = {}, const AfterBlock& afterBlock = {},
-                                 const std::atomic<bool>* cancel = nullptr);
+                                 const std::atomic<bool>* cancel = nullptr,
+                                 const juce::AudioBuffer<float>* key = nullptr);
 };
 
 } // namespace ploom::render

@@ -159,6 +159,17 @@ namespace
                 dryFile.deleteFile();
         };
 
+        juce::AudioBuffer<float> key;
+
+        if (recipe.hasKey())
+        {
+            if (auto error = recipe.keyFor (loaded.sampleRate, loaded.audio.getNumSamples(), key); error.isNotEmpty())
+            {
+                discardDry();
+                return fail (error);
+            }
+        }
+
         ploom::PloomProcessor processor;
         recipe.apply (processor);
 
@@ -180,7 +191,7 @@ namespace
         const auto result = RenderJob::process (processor, loaded.audio, loaded.sampleRate, options.blockSize,
                                                 showProgress ? RenderJob::Progress (drawProgress) : RenderJob::Progress(),
                                                 plotFile != juce::File() ? RenderJob::AfterBlock (drainFrames) : RenderJob::AfterBlock(),
-                                                &interrupted);
+                                                &interrupted, recipe.hasKey() ? &key : nullptr);
 
         if (result.cancelled)
         {
@@ -207,6 +218,7 @@ namespace
             if (options.bypass) settings.add ("bypass");
             if (options.delta) settings.add ("delta");
             if (options.match) settings.add ("match");
+            if (options.listen) settings.add ("listen");
 
             if (auto error = plot.writePng (plotFile, name + (settings.isEmpty() ? juce::String() : "   " + settings.joinIntoString ("  ")));
                 error.isNotEmpty())

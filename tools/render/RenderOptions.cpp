@@ -18,7 +18,13 @@ const char* RenderOptions::usage()
            "\n"
            "  --set ID=VALUE  set a parameter, written as the plug-in shows it: attack=60, sustain=-30,\n"
            "                  speed=8ms, length=1.5s, clip=on, mix=80, output=-3, lookahead=2, clipGuard=on,\n"
-           "                  bypass=off (repeat for several); a value outside the range is clamped, with a note\n"
+           "                  focusLow=300 (Low Cut of the detector, Hz; off), focusHigh=6k (High Cut; off),\n"
+           "                  key=External, bypass=off (repeat for several); a value outside the range is\n"
+           "                  clamped, with a note\n"
+           "  --key FILE      the key input: with --set key=External, the hits of FILE shape IN (a kick shaping\n"
+           "                  a bass). FILE must have IN's sample rate, mono or stereo; a shorter FILE is padded\n"
+           "                  with silence\n"
+           "  --listen        output what the detector hears (the key, or IN, after Low Cut and High Cut)\n"
            "  --preset NAME   start from a factory or user preset (\"Default\" is your saved Default)\n"
            "  --state FILE    start from a plug-in state saved by --save-state\n"
            "  --save-state FILE  write the plug-in state used for the render (to load it again later)\n"
@@ -71,7 +77,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args, RenderOptions&
             (arg == "--block" ? options.blockSize : options.jobs) = text.getIntValue();
         }
         else if (arg == "--preset" || arg == "--state" || arg == "--save-state" || arg == "--dry" || arg == "--out-dir"
-                 || arg == "--bits" || arg == "--format")
+                 || arg == "--bits" || arg == "--format" || arg == "--key")
         {
             const auto value = next();
             if (value.isEmpty() || value.startsWith ("--"))
@@ -79,7 +85,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args, RenderOptions&
                                           : arg == "--bits" ? "16, 24 or 32f" : arg == "--format" ? "wav or flac" : "a file name");
             (arg == "--preset" ? options.preset : arg == "--state" ? options.state : arg == "--dry" ? options.dry
              : arg == "--out-dir" ? options.outDir : arg == "--bits" ? options.bits : arg == "--format" ? options.format
-                                                                                                    : options.saveState) = value;
+             : arg == "--key" ? options.key : options.saveState) = value;
         }
         else if (arg == "--list-presets")
             options.listPresets = true;
@@ -87,6 +93,8 @@ juce::String RenderOptions::parse (const juce::StringArray& args, RenderOptions&
             options.bypass = true;
         else if (arg == "--delta")
             options.delta = true;
+        else if (arg == "--listen")
+            options.listen = true;
         else if (arg == "--match")
             options.match = true;
         else if (arg == "--plot")

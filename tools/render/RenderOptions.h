@@ -18,8 +18,8 @@ struct RenderOptions
     int jobs = 0;                // a batch's parallel renders; 0: one per core
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     int blockSize = 512;
-    bool bypass = false, delta = false, match = false;
-    juce::String plot, preset, state, saveState, dry;
+    bool bypass = false, delta = false, match = false, listen = false;
+    juce::String plot, preset, state, saveState, dry, key;
     juce::String format, bits;   // --format and --bits as given
 
     bool isBatch() const noexcept { return outDir.isNotEmpty(); }

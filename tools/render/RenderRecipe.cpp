@@ -21,6 +21,7 @@ juce::String RenderRecipe::prepare (const RenderOptions& options, juce::StringAr
     bypass = options.bypass;
     delta = options.delta;
     match = options.match;
+    listen = options.listen;
 
     // The demo's own settings, unless a preset or a state says otherwise.
     if (options.demo && options.preset.isEmpty() && options.state.isEmpty())
@@ -35,8 +36,44 @@ juce::String RenderRecipe::prepare (const RenderOptions& options, juce::StringAr
             return "cannot read state file " + file.getFullPathName();
     }
 
+    if (options.key.isNotEmpty())
+    {
+        const auto file = resolvePath (options.key);
+        keyName = file.getFileName();
+
+        if (auto error = readAudioFile (file, keyAudio); error.isNotEmpty())
+            return "key: " + error;
+    }
+
     ploom::PloomProcessor trial;
-    return applyChecked (trial, &notices);
+
+    if (auto error = applyChecked (trial, &notices); error.isNotEmpty())
+        return error;
+
+    const auto external = trial.getParameterTree().getParameter (ParameterTable::key.id)->getValue() >= 0.5f;
+
+    if (hasKey() && ! external)
+        notices.add ("--key " + keyName + " is not used while Key is Internal (add --set key=External)");
+    else if (! hasKey() && external)
+        notices.add ("Key is External but no --key file is given: the detector hears the input");
+
+    return {};
+}
+
+juce::String RenderRecipe::keyFor (double sampleRate, int numSamples, juce::AudioBuffer<float>& key) const
+{
+    if (keyAudio.sampleRate != sampleRate)
+        return "the key " + keyName + " is at " + juce::String (keyAudio.sampleRate, 0) + " Hz and the input at "
+               + juce::String (sampleRate, 0) + " Hz: they must match";
+
+    const auto& source = keyAudio.audio;
+    key.setSize (source.getNumChannels(), numSamples);
+    key.clear();
+
+    for (int ch = 0; ch < source.getNumChannels(); ++ch)
+        key.copyFrom (ch, 0, source, ch, 0, juce::jmin (numSamples, source.getNumSamples()));
+
+    return {};
 }
 
 void RenderRecipe::apply (PloomProcessor& processor) const
@@ -82,6 +119,7 @@ juce::String RenderRecipe::applyChecked (PloomProcessor& processor, juce::String
 
     processor.deltaOn = delta;
     processor.setMatchOn (match);
+    processor.listenOn = listen;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFiles.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,13 +28,21 @@ public:
     // that renders with it.
     void apply (PloomProcessor&) const;
 
+    // Whether a key file was given.
+    bool hasKey() const noexcept { return keyName.isNotEmpty(); }
+
+    // The key as long as an input of this rate and length: padded with silence when shorter,
+    // its first part when longer. An empty string on success, else the one-line reason.
+    juce::String keyFor (double sampleRate, int numSamples, juce::AudioBuffer<float>& key) const;
+
 private:
     juce::String applyChecked (PloomProcessor&, juce::StringArray* notices) const;
 
     juce::MemoryBlock state;
-    juce::String stateName, preset;
+    juce::String stateName, preset, keyName;
+    LoadedAudio keyAudio;
     std::vector<std::pair<juce::String, juce::String>> settings;
-    bool bypass = false, delta = false, match = false;
+    bool bypass = false, delta = false, match = false, listen = false;
 };
 
 // A path as the user wrote it, from the current folder.

@@ -62,7 +62,7 @@ TEST (PluginState, FreshInstanceSavesEveryParameterVersionAndEmptyABStore)
 
     EXPECT_TRUE (xml->hasTagName ("KELVO_STATE"));
     EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "1");
-    EXPECT_EQ (xml->getStringAttribute ("savedBy"), "1.0.12");
+    EXPECT_EQ (xml->getStringAttribute ("savedBy"), "1.1.0");
     EXPECT_FALSE (xml->hasAttribute ("presetName"));
 
     ASSERT_EQ (xml->getNumChildElements(), 11);

@@ -144,12 +144,12 @@ TEST_F (UiHeader, SettingsMenuTicksTheNearestSizeAndOffersASkinOnlyWhenNoneIsFor
     }
 
     EXPECT_EQ (describeMenu (header.getActions().createSettingsMenu()),
-               juce::StringArray ("Transient Shaper  v1.0.12", "Interface size>", "Skin>", "Load Default preset"));
+               juce::StringArray ("Transient Shaper  v1.1.0", "Interface size>", "Skin>", "Load Default preset"));
 
     header.getActions().extraSettingsItems = [] (juce::PopupMenu& menu) { menu.addSubMenu ("Colour", juce::PopupMenu()); };
     forcedSkin = Skin::night;
     EXPECT_EQ (describeMenu (header.getActions().createSettingsMenu()),
-               juce::StringArray ("Transient Shaper  v1.0.12", "Interface size>", "Colour>", "Load Default preset"));
+               juce::StringArray ("Transient Shaper  v1.1.0", "Interface size>", "Colour>", "Load Default preset"));
 
     ProductInfo uncategorised;
     uncategorised.name = "Some Plug-in";

@@ -165,10 +165,7 @@ std::unique_ptr<PloomProcessor> makeProcessor (double rate, int maximumBlockSize
 {
     auto processor = std::make_unique<PloomProcessor>();
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (processor->setBusesLayout (layout));
+    EXPECT_TRUE (processor->setBusesLayout (kelvo::test::layoutFor (*processor, set)));
 
     for (const auto& [id, value] : values)
         setParameter (*processor, id, value);

@@ -6,6 +6,7 @@
 
 #include "kelvo/params/PlainValue.h"
 #include "ploom/engine/PloomProcessor.h"
+#include "support/TestAudio.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +88,7 @@ namespace
         void SetUp() override
         {
             const auto set = GetParam().channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            ASSERT_TRUE (processor.setBusesLayout (layout));
+            ASSERT_TRUE (processor.setBusesLayout (kelvo::test::layoutFor (processor, set)));
             processor.prepareToPlay (sampleRate, blockSize);
         }
 

@@ -13,13 +13,6 @@ namespace
 {
     using namespace hosttest;
 
-    juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& set)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        return layout;
-    }
 
     // Plays silent blocks and runs the host's message loop, as a DAW does after a change: a VST3
     // plug-in announces its latency once activated, an LV2 plug-in through its latency port.
@@ -115,7 +108,7 @@ TEST_P (LoadedPlugin, DawScanShowsNameVendorVersionAndCategory)
 
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (description.version, "1.0.12");
+        EXPECT_EQ (description.version, "1.1.0");
         EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
     }
 }
@@ -165,14 +158,14 @@ TEST_P (LoadedPlugin, DawBypassButtonUsesThePluginsOwnBypass)
 
 TEST_P (LoadedPlugin, DawTrackOffersMonoAndStereoOnly)
 {
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::stereo())));
-    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::create5point1())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (kelvo::test::layoutFor (*plugin, juce::AudioChannelSet::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (kelvo::test::layoutFor (*plugin, juce::AudioChannelSet::create5point1())));
 
     // An LV2 plug-in has fixed ports (stereo); VST3 hosts may also ask for mono.
     if (GetParam() == Format::vst3)
     {
-        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::mono())));
-        ASSERT_TRUE (plugin->setBusesLayout (layoutOf (juce::AudioChannelSet::mono())));
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (kelvo::test::layoutFor (*plugin, juce::AudioChannelSet::mono())));
+        ASSERT_TRUE (plugin->setBusesLayout (kelvo::test::layoutFor (*plugin, juce::AudioChannelSet::mono())));
         EXPECT_EQ (plugin->getTotalNumOutputChannels(), 1);
     }
 }

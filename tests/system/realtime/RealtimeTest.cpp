@@ -137,14 +137,13 @@ namespace
     class Session
     {
     public:
-        Session (double sampleRate, int channels, int maximumBlock, juce::int64 seed)
-            : rate (sampleRate), maxBlock (maximumBlock), random (seed), block (channels, maximumBlock)
+        // keyChannels: 0 leaves the key input off, else it plays the same signal as the main input.
+        Session (double sampleRate, int channels, int maximumBlock, juce::int64 seed, int keyChannels = 0)
+            : rate (sampleRate), maxBlock (maximumBlock), random (seed), block (channels + keyChannels, maximumBlock)
         {
-            const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            EXPECT_TRUE (processor.setBusesLayout (layout));
+            const auto setOf = [] (int n) { return n == 0 ? juce::AudioChannelSet::disabled()
+                                                  : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+            EXPECT_TRUE (processor.setBusesLayout (kelvo::test::layoutFor (processor, setOf (channels), setOf (keyChannels))));
             processor.setPlayHead (&transport);
             processor.prepareToPlay (rate, maxBlock);
         }
@@ -240,6 +239,7 @@ namespace
 
                     // The editor's switches and a host reset, always from the message thread.
                     s.processor.deltaOn = s.random.nextInt (3) == 0;
+                    s.processor.listenOn = s.random.nextInt (3) == 0;
                     s.processor.setMatchOn (s.random.nextBool());
 
                     if (round % 10 == 9)
@@ -316,6 +316,28 @@ TEST_F (RealtimeSafety, BypassRampsClipStagesDeltaMatchCompareAndLookahead)
         play();
         EXPECT_FALSE (s.processor.toggleLoudnessCompare());
         play();
+    }
+}
+
+// The detector's own paths: the focus filters gliding, Listen fading, and a key input that the
+// host turns on and off between blocks (as a VST3 host's bus activation does), mono and stereo.
+TEST_F (RealtimeSafety, FocusListenAndAKeyInputThatComesAndGoes)
+{
+    for (auto keyChannels : { 1, 2 })
+    {
+        SCOPED_TRACE (::testing::Message() << keyChannels << " key channel(s)");
+        Session s (48000.0, 2, 512, 11, keyChannels);
+        s.parameter ("attack").setValueNotifyingHost (0.9f);
+        s.parameter ("key").setValueNotifyingHost (1.0f);
+
+        for (int round = 0; round < 24; ++round)
+        {
+            s.parameter ("focusLow").setValueNotifyingHost (s.random.nextFloat());
+            s.parameter ("focusHigh").setValueNotifyingHost (round % 4 == 0 ? 1.0f : s.random.nextFloat());
+            s.processor.listenOn = round % 3 != 0;
+            s.processor.getBus (true, 1)->enable (round % 5 != 2);
+            s.playFor (0.03, round % 2 == 0 ? HostSignal::noiseBursts : HostSignal::silence);
+        }
     }
 }
 

@@ -89,10 +89,7 @@ namespace
               block (p.channels, p.block)
         {
             const auto set = p.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
-            EXPECT_TRUE (processor.setBusesLayout (layout));
+            EXPECT_TRUE (processor.setBusesLayout (kelvo::test::layoutFor (processor, set)));
 
             randomiseSettings();
             processor.prepareToPlay (p.rate, p.block);

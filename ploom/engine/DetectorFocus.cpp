@@ -1,0 +1,74 @@
+#include "ploom/engine/DetectorFocus.h"
+
+#include "ploom/engine/ParameterTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ploom
+{
+
+void DetectorFocus::prepare (double sampleRate, int newBlockSize)
+{
+    blockSize = std::max (1, newBlockSize);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        buffers[ch].assign ((size_t) blockSize, 0.0f);
+        outputs[ch] = buffers[ch].data();
+    }
+
+    lowCut.prepare (sampleRate);
+    highCut.prepare (sampleRate);
+}
+
+void DetectorFocus::reset()
+{
+    lowCut.reset();
+    highCut.reset();
+}
+
+void DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexcept
+{
+    const auto lowOn = ! ParameterTable::focusLowIsOff (lowCutHz);
+    const auto highOn = ! ParameterTable::focusHighIsOff (highCutHz);
+
+    if (lowOn && highOn && lowCutHz > highCutHz)
+        lowCutHz = highCutHz = std::sqrt (lowCutHz * highCutHz);
+
+    lowCut.setTarget (lowOn, lowCutHz);
+    highCut.setTarget (highOn, highCutHz);
+
+    if (first)
+    {
+        lowCut.finishGlide();
+        highCut.finishGlide();
+    }
+}
+
+const float* const* DetectorFocus::process (const float* const* in, int numChannels, int numSamples) noexcept
+{
+    numChannels = std::clamp (numChannels, 1, 2);
+    numSamples = std::min (numSamples, blockSize);
+
+    const float* from[2] = { in[0], in[numChannels - 1] };
+    outputs[0] = buffers[0].data();
+    outputs[1] = buffers[1].data();
+
+    // The high-pass reads the input; the low-pass works in place on what it wrote.
+    if (lowCut.isEngaged())
+    {
+        lowCut.process (from, outputs, numChannels, numSamples);
+        highCut.process (outputs, outputs, numChannels, numSamples);
+    }
+    else
+    {
+        highCut.process (from, outputs, numChannels, numSamples);
+    }
+
+    heard[0] = outputs[0];
+    heard[1] = outputs[numChannels - 1];
+    return heard;
+}
+
+} // namespace ploom
