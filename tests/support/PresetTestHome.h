@@ -32,6 +32,9 @@ protected:
 
     void TearDown() override { documents.deleteRecursively(); }
 
+    // Index of the first user preset: the factory presets come first.
+    const int firstUser = (int) ploom::PloomProcessor::createFactoryPresets().size();
+
     juce::File productFolder() const { return documents.getChildFile ("Vantrel Engineering").getChildFile ("Ploom"); }
     juce::File presetsFolder() const { return productFolder().getChildFile ("Presets"); }
     juce::File favouritesFile() const { return productFolder().getChildFile ("Favourites.txt"); }

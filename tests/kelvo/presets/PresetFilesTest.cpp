@@ -62,9 +62,9 @@ TEST_F (PresetFiles, SavedPresetIsExactXmlAndBecomesCurrent)
 
     EXPECT_EQ (textOf (file), expected);
     EXPECT_EQ (presets.getCurrentName(), "My Kick");
-    EXPECT_EQ (presets.getCurrentIndex(), 13);
-    EXPECT_EQ (presets.getEntries()[13].category, "User");
-    EXPECT_EQ (presets.getEntries()[13].description, "Tight low end");
+    EXPECT_EQ (presets.getCurrentIndex(), firstUser);
+    EXPECT_EQ (presets.getEntries()[(size_t) firstUser].category, "User");
+    EXPECT_EQ (presets.getEntries()[(size_t) firstUser].description, "Tight low end");
     EXPECT_FALSE (presets.isEdited());
 
     // Without a description there is no such attribute; saving again replaces the file.
@@ -123,7 +123,7 @@ TEST_F (PresetFiles, UserPresetWithFactoryNameIsCurrentButRevertUsesFactory)
     ASSERT_TRUE (presets.saveUserPreset ("Swell Pad"));
 
     EXPECT_EQ (presets.getEntries().size(), 14u);
-    EXPECT_EQ (presets.getCurrentIndex(), 13); // last match
+    EXPECT_EQ (presets.getCurrentIndex(), firstUser); // last match
     EXPECT_TRUE (presets.getEntries()[12].isFactory);
 
     // The edited check compares with the factory preset (first match): length differs.
@@ -132,7 +132,7 @@ TEST_F (PresetFiles, UserPresetWithFactoryNameIsCurrentButRevertUsesFactory)
     EXPECT_EQ (presets.getCurrentIndex(), 12);
     EXPECT_NEAR (plainOf (processor, "length"), 800.0f, 1.0e-2f);
 
-    presets.loadPreset (13);
+    presets.loadPreset (firstUser);
     EXPECT_NEAR (plainOf (processor, "length"), 1000.0f, 1.0e-1f);
 }
 
@@ -159,7 +159,7 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     }
     presets.rescan();
 
-    EXPECT_EQ (names (presets).joinIntoString (",", 13), "Broken,Damaged,Empty,Huge,Partial,Trap");
+    EXPECT_EQ (names (presets).joinIntoString (",", firstUser), "Broken,Damaged,Empty,Huge,Partial,Trap");
     EXPECT_EQ (presets.getEntries()[17].description, "Only attack");
     EXPECT_EQ (presets.getEntries()[16].description, ""); // too large to be one of ours
 
@@ -278,7 +278,7 @@ TEST_F (PresetFiles, DeleteMovesFileToTrashAndDropsFavourite)
     EXPECT_FALSE (presetsFolder().getChildFile ("Doomed.kelvopreset").exists());
     EXPECT_EQ (bytesOf (trashFiles().getChildFile ("Doomed.kelvopreset")), saved);
     EXPECT_EQ (textOf (favouritesFile()), "F:Tighter Room\r\n");
-    EXPECT_EQ (presets.getEntries().size(), 13u);
+    EXPECT_EQ (presets.getEntries().size(), (size_t) firstUser);
     EXPECT_EQ (presets.getCurrentName(), "Doomed"); // kept until something else loads
     EXPECT_EQ (presets.getCurrentIndex(), -1);
 }
@@ -291,7 +291,7 @@ TEST_F (PresetFiles, DeleteOnAnAccountWithoutATrashCreatesIt)
     const auto saved = bytesOf (presetsFolder().getChildFile ("Gone.kelvopreset"));
     home.getChildFile (".local/share/Trash").deleteRecursively();
 
-    ASSERT_TRUE (presets.deleteUserPreset (13));
+    ASSERT_TRUE (presets.deleteUserPreset (firstUser));
     EXPECT_FALSE (presetsFolder().getChildFile ("Gone.kelvopreset").exists());
     EXPECT_EQ (bytesOf (trashFiles().getChildFile ("Gone.kelvopreset")), saved);
     EXPECT_TRUE (home.getChildFile (".local/share/Trash/info/Gone.kelvopreset.trashinfo").existsAsFile());
@@ -302,7 +302,7 @@ TEST_F (PresetFiles, DeleteThatTheSystemRefusesKeepsTheFileAndFavourite)
     ploom::PloomProcessor processor;
     auto& presets = processor.getPresetManager();
     ASSERT_TRUE (presets.saveUserPreset ("Kept"));
-    presets.setFavourite (13, true);
+    presets.setFavourite (firstUser, true);
 
     // A data folder that is a file: no trash can be made there.
     const auto blocker = home.getChildFile ("not-a-folder");
@@ -310,11 +310,11 @@ TEST_F (PresetFiles, DeleteThatTheSystemRefusesKeepsTheFileAndFavourite)
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
     setenv ("XDG_DATA_HOME", blocker.getFullPathName().toRawUTF8(), 1);
 
-    EXPECT_FALSE (presets.deleteUserPreset (13));
+    EXPECT_FALSE (presets.deleteUserPreset (firstUser));
     setenv ("XDG_DATA_HOME", dataHome.toRawUTF8(), 1);
 
     EXPECT_TRUE (presetsFolder().getChildFile ("Kept.kelvopreset").existsAsFile());
-    EXPECT_TRUE (presets.isFavourite (13));
+    EXPECT_TRUE (presets.isFavourite (firstUser));
 }
 
 TEST_F (PresetFiles, FavouritesFileHasExactBytes)

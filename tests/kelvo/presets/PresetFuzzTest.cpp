@@ -45,7 +45,7 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
     ASSERT_TRUE (presets.saveUserPreset ("Fuzz", "seed description"));
     ASSERT_TRUE (presets.saveAsDefault());
     presets.setFavourite (0, true);
-    presets.setFavourite (13, true);
+    presets.setFavourite (firstUser, true);
 
     const auto presetFile = presetsFolder().getChildFile ("Fuzz.kelvopreset");
     const auto defaultFile = productFolder().getChildFile ("Default.kelvopreset");
@@ -60,7 +60,7 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
         presets.rescan();
 
         const auto index = presets.findFirstEntry ("Fuzz");
-        ASSERT_EQ (index, 13) << "input " << i;
+        ASSERT_EQ (index, firstUser) << "input " << i;
         presets.loadPreset (index);
         presets.isEdited();
         ASSERT_TRUE (allFiniteAndInRange (processor)) << "preset input " << i << ": " << text;

@@ -10,7 +10,8 @@ namespace
     const juce::StringArray factoryNames { "Punchier Kick", "Snare Crack", "Tighter Room", "Fat Sustain",
                                            "Hi-Hat Tighten", "Tom Boom", "Soften Picking", "Bass Definition",
                                            "Soften Plosives", "Acoustic Pluck", "Bass Sustain Lift",
-                                           "Mix Bus Punch", "Swell Pad" };
+                                           "Mix Bus Punch", "Swell Pad", "Snare Without Hats", "Kick-Led Bus",
+                                           "Hi-Hat Focus" };
 
     juce::StringArray rowTexts (const std::vector<kelvo::PresetRow>& rows)
     {
@@ -30,7 +31,7 @@ TEST_F (PresetList, WithoutUserFolderListsFactoryPresetsInTableOrder)
     EXPECT_EQ (presets.getCurrentName(), "Default");
     EXPECT_EQ (presets.getCurrentIndex(), -1);
     EXPECT_EQ (presets.favouriteKey (0), "F:Punchier Kick");
-    EXPECT_EQ (presets.favouriteKey (13), "");
+    EXPECT_EQ (presets.favouriteKey (firstUser), "");
     EXPECT_FALSE (presets.isEdited());
     EXPECT_FALSE (productFolder().exists()); // nothing is created at start
 
@@ -43,7 +44,7 @@ TEST_F (PresetList, EveryFactoryPresetLoadsCleanlyOverAnything)
     ploom::PloomProcessor processor;
     auto& presets = processor.getPresetManager();
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < firstUser; ++i)
     {
         for (auto id : { "attack", "sustain", "speed", "length", "clip", "mix", "output", "lookahead", "clipGuard" })
             setPlain (processor, id, 3.0f);
@@ -125,7 +126,7 @@ TEST_F (PresetList, StepWrapsInListOrder)
     writePreset ("Mine", "<SNAPSHOT/>");
     presets.rescan();
     const auto last = (int) presets.getEntries().size() - 1;
-    ASSERT_EQ (last, 13);
+    ASSERT_EQ (last, firstUser);
 
     struct Case { int from; int delta; int expected; };
     const Case cases[] = {

@@ -11,7 +11,9 @@ using namespace statetest;
 namespace
 {
     const char* const parameterOrder[] = { "attack", "sustain", "speed", "length", "clip",
-                                           "mix", "output", "lookahead", "clipGuard", "bypass" };
+                                           "mix", "output", "lookahead", "clipGuard", "bypass",
+                                           "focusLow", "focusHigh", "key" };
+    constexpr int numParameters = (int) std::size (parameterOrder);
 
     // Counts every change made to a value tree.
     struct TreeChanges : juce::ValueTree::Listener
@@ -65,12 +67,12 @@ TEST (PluginState, FreshInstanceSavesEveryParameterVersionAndEmptyABStore)
     EXPECT_EQ (xml->getStringAttribute ("savedBy"), "1.1.0");
     EXPECT_FALSE (xml->hasAttribute ("presetName"));
 
-    ASSERT_EQ (xml->getNumChildElements(), 11);
+    ASSERT_EQ (xml->getNumChildElements(), numParameters + 1);
 
     // The parameter tree keeps its "PARAM" children in its own order; every parameter is there once.
-    juce::StringArray ids, expectedIds (parameterOrder, 10);
+    juce::StringArray ids, expectedIds (parameterOrder, numParameters);
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < numParameters; ++i)
     {
         auto* child = xml->getChildElement (i);
         EXPECT_TRUE (child->hasTagName ("PARAM"));
@@ -82,7 +84,7 @@ TEST (PluginState, FreshInstanceSavesEveryParameterVersionAndEmptyABStore)
     expectedIds.sort (false);
     EXPECT_EQ (ids, expectedIds);
 
-    auto* ab = xml->getChildElement (10);
+    auto* ab = xml->getChildElement (numParameters);
     EXPECT_TRUE (ab->hasTagName ("AB_COMPARE"));
     EXPECT_EQ (ab->getStringAttribute ("active"), "0");
     EXPECT_EQ (ab->getNumChildElements(), 0);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (ParameterLayout, ListsTenParametersInOrderWithDefaultTexts)
+TEST (ParameterLayout, ListsTheReleasedTenThenTheLaterOnesWithDefaultTexts)
 {
     ploom::PloomProcessor processor;
     const auto& params = processor.getParameters();
@@ -13,9 +13,11 @@ TEST (ParameterLayout, ListsTenParametersInOrderWithDefaultTexts)
         { "length", "Length", "250 ms" },      { "clip", "Soft Clip", "Off" },   { "mix", "Mix", "100%" },
         { "output", "Output", "0.0 dB" },      { "lookahead", "Lookahead", "0.00 ms" },
         { "clipGuard", "Clip Guard", "Off" },  { "bypass", "Bypass", "Off" },
+        // Added in 1.1, after "bypass": no released parameter moves.
+        { "focusLow", "Low Cut", "Off" },      { "focusHigh", "High Cut", "Off" }, { "key", "Key", "Internal" },
     };
 
-    ASSERT_EQ (params.size(), 10);
+    ASSERT_EQ (params.size(), 13);
 
     for (int i = 0; i < params.size(); ++i)
     {
@@ -28,7 +30,36 @@ TEST (ParameterLayout, ListsTenParametersInOrderWithDefaultTexts)
         EXPECT_EQ (p->isAutomatable(), juce::String (expected[i].id) != "lookahead") << expected[i].id;
     }
 
-    EXPECT_EQ (processor.getBypassParameter(), params.getLast());
+    EXPECT_EQ (processor.getBypassParameter(), params[9]);
+}
+
+TEST (ParameterLayout, FocusFrequenciesReadAndParseAsShown)
+{
+    ploom::PloomProcessor processor;
+    auto& tree = processor.getParameterTree();
+    auto* low = tree.getParameter ("focusLow");
+    auto* high = tree.getParameter ("focusHigh");
+    const auto lowRange = tree.getParameterRange ("focusLow");
+    const auto highRange = tree.getParameterRange ("focusHigh");
+
+    struct Case { juce::RangedAudioParameter* parameter; juce::NormalisableRange<float> range; const char* typed; float hz; const char* shown; };
+    const Case cases[] = {
+        { low, lowRange, "120", 120.0f, "120 Hz" },        { low, lowRange, "6k", 6000.0f, "6.0 kHz" },
+        { low, lowRange, "off", 20.0f, "Off" },            { low, lowRange, "10 kHz", 10000.0f, "10.0 kHz" },
+        { high, highRange, "6.5 kHz", 6500.0f, "6.5 kHz" }, { high, highRange, "Off", 20000.0f, "Off" },
+        { high, highRange, "99999", 20000.0f, "Off" },     { high, highRange, "300 Hz", 300.0f, "300 Hz" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto normalised = c.parameter->getValueForText (c.typed);
+        EXPECT_NEAR (c.range.convertFrom0to1 (normalised), c.hz, c.hz * 1.0e-4f) << c.typed;
+        EXPECT_EQ (c.parameter->getText (normalised, 0), c.shown) << c.typed;
+    }
+
+    // The ends of the knob's travel are "Off" exactly.
+    EXPECT_EQ (low->getText (0.0f, 0), "Off");
+    EXPECT_EQ (high->getText (1.0f, 0), "Off");
 }
 
 TEST (ParameterLayout, LookaheadAndLogTimesReadAsDocumented)

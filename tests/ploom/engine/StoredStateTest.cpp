@@ -74,6 +74,13 @@ namespace
         }
     }
 
+    // The detector settings added after 1.0.12, away from their defaults: a file that does not
+    // know them must bring them back to their defaults, as it sounded when it was saved.
+    void moveLaterParameters (ploom::PloomProcessor& p)
+    {
+        apply (p, { { "focusLow", 480.0f }, { "focusHigh", 3300.0f }, { "key", 1.0f } });
+    }
+
     juce::MemoryBlock load (const juce::File& file)
     {
         juce::MemoryBlock data;
@@ -157,6 +164,7 @@ namespace
 TEST_F (StoredStates, HostStateRestoresParametersSlotsPresetNameScaleAndFinish)
 {
     ploom::PloomProcessor p;
+    moveLaterParameters (p);
     const auto data = load (statesFolder().getChildFile ("host-state.bin"));
     p.setStateInformation (data.getData(), (int) data.getSize());
 
@@ -168,6 +176,7 @@ TEST_F (StoredStates, HostStateRestoresParametersSlotsPresetNameScaleAndFinish)
     EXPECT_EQ (p.getABCompare().getActive(), 1);
 
     // Switching to A brings back the stored slot; the bypass is not part of a slot.
+    moveLaterParameters (p);
     p.getABCompare().switchTo (0);
     auto slotA = hostSlotA;
     slotA["bypass"] = 1.0f;
@@ -177,6 +186,7 @@ TEST_F (StoredStates, HostStateRestoresParametersSlotsPresetNameScaleAndFinish)
 TEST_F (StoredStates, RendererStateFileRestoresEveryValue)
 {
     ploom::PloomProcessor p;
+    moveLaterParameters (p);
     const auto data = load (statesFolder().getChildFile ("render-state.bin"));
     p.setStateInformation (data.getData(), (int) data.getSize());
 
@@ -208,6 +218,7 @@ TEST_F (StoredStates, DefaultPresetUserPresetAndFavouritesLoadAsSaved)
     EXPECT_TRUE (presets.isFavourite (presets.findFirstEntry ("Tom Boom")));
     EXPECT_FALSE (presets.isFavourite (presets.findFirstEntry ("Snare Crack")));
 
+    moveLaterParameters (p);
     presets.loadPreset (user);
     expectValues (p, userPreset, "user preset");
     EXPECT_FALSE (presets.isEdited());
