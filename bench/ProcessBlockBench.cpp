@@ -36,6 +36,8 @@ using Settings = std::map<std::string, float>;
 const Settings shaping { { "attack", 50.0f }, { "sustain", -30.0f } };
 const Settings softClip { { "attack", 50.0f }, { "sustain", -30.0f }, { "clip", 1.0f } };
 const Settings clipGuard { { "attack", 50.0f }, { "sustain", -30.0f }, { "clipGuard", 1.0f } };
+// The detector's focus: both filters on.
+const Settings focused { { "attack", 50.0f }, { "sustain", -30.0f }, { "focusLow", 150.0f }, { "focusHigh", 3000.0f } };
 
 void setCounters (benchmark::State& state, int framesPerIteration = drumLoop().getNumSamples(), int hostBlock = 0)
 {
@@ -111,12 +113,20 @@ void smallBlocks (benchmark::State& state, int hostBlock)
 }
 
 // The engine alone, without the framework around it, for profiling.
-void engineOnly (benchmark::State& state, bool clip)
+enum class Engine { plain, softClip, focused };
+
+void engineOnly (benchmark::State& state, Engine kind)
 {
     ploom::ShaperSettings settings;
     settings.attack = 50.0f;
     settings.sustain = -30.0f;
-    settings.softClip = clip;
+    settings.softClip = kind == Engine::softClip;
+
+    if (kind == Engine::focused)
+    {
+        settings.focusLowHz = 150.0f;
+        settings.focusHighHz = 3000.0f;
+    }
 
     ploom::TransientEngine engine;
     engine.prepare (sampleRate, blockSize, settings);
@@ -146,11 +156,13 @@ BENCHMARK_CAPTURE (processBlock, defaults, Settings {})->Unit (benchmark::kMilli
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30, shaping)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30_softClip, softClip)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30_clipGuard, clipGuard)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (processBlock, attack50_sustainMinus30_focus, focused)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block1, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block16, 16)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block64, 64)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30, false)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_softClip, true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30, Engine::plain)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_softClip, Engine::softClip)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_focus, Engine::focused)->Unit (benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,21 +5,48 @@
 # second. The patched wrapper sets it only when it differs. JUCE compiles the wrapper from one
 # source of its juce_audio_plugin_client_LV2 interface library; that source is swapped for a
 # patched copy in the build tree.
+#
+# It also reads an optional input port (the key input) that the host left unconnected as
+# silence instead of copying from a null pointer, and tells the processor whether every input
+# port is connected (kelvoInputsConnected, defined by the framework), so that an unconnected
+# key input counts as no key input at all.
 include("${CMAKE_CURRENT_LIST_DIR}/JuceSourcePatch.cmake")
 
 function(kelvo_patch_lv2_run)
     set(wrapper "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     set(patched "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/juce_audio_plugin_client_LV2.cpp")
-    set(expected "                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);")
-    # A bracket argument: a quoted one would lose its semicolons to CMake's list syntax.
-    set(replacement [=[
-                    if (const auto bypassed = isEnabled ? 0.0f : 1.0f; param->getValue() != bypassed)
-                        param->setValueNotifyingHost (bypassed);]=])
+    set(step1 "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/lv2-step1.cpp")
+    set(step2 "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/lv2-step2.cpp")
+    set(check "(this JUCE differs from 7.0.5: check whether its LV2 wrapper still needs kelvo_patch_lv2_run, then update or drop it)")
 
-    kelvo_patch_juce_source("${original}" "${patched}" "${expected}" "${replacement}"
-        "The bypass update in LV2PluginInstance::run (this JUCE differs from 7.0.5: check whether "
-        "its LV2 wrapper still notifies on every run, then update or drop kelvo_patch_lv2_run)")
+    kelvo_patch_juce_source("${original}" "${step1}" "#include <fstream>" [=[#include <fstream>
+
+// Defined by the framework: whether every input port of this run is connected.
+void kelvoInputsConnected (juce::AudioProcessor&, bool allConnected) noexcept;]=]
+        "The wrapper's include of <fstream> " "${check}")
+
+    kelvo_patch_juce_source("${step1}" "${step2}"
+        "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());" [=[
+            if (const auto* input = ports.getBufferForAudioInput (i))
+                audio.copyFrom (i, 0, input, audio.getNumSamples());
+            else
+                audio.clear (i, 0, audio.getNumSamples()); // an optional input left unconnected]=]
+        "The input copy in LV2PluginInstance::run " "${check}")
+
+    # A bracket argument: a quoted one would lose its semicolons to CMake's list syntax.
+    kelvo_patch_juce_source("${step2}" "${patched}"
+        "                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);" [=[
+                    if (const auto bypassed = isEnabled ? 0.0f : 1.0f; param->getValue() != bypassed)
+                        param->setValueNotifyingHost (bypassed);
+
+                    auto allConnected = true;
+
+                    for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
+                        allConnected = allConnected && ports.getBufferForAudioInput (i) != nullptr;
+
+                    kelvoInputsConnected (*processor, allConnected);]=]
+        "The bypass update in LV2PluginInstance::run " "${check}")
 
     get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
     list(FIND sources "${wrapper}" index)

@@ -226,6 +226,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     {
         // A host may hand over fewer channels than the layout names: then there is no sidechain.
         if (auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0
+                                          && inputsConnected.load (std::memory_order_relaxed)
                                           && buffer.getNumChannels() >= getChannelIndexInProcessBlockBuffer (true, 1, 0)
                                                                            + bus->getNumberOfChannels())
         {
@@ -373,3 +374,10 @@ bool KelvoProcessor::toggleLoudnessCompare()
 }
 
 } // namespace kelvo
+
+// The LV2 wrapper's report (see cmake/Lv2RunPatch.cmake). Every processor the wrapper runs is
+// made by createPluginFilter, which returns a product of this framework.
+void kelvoInputsConnected (juce::AudioProcessor& processor, bool allConnected) noexcept
+{
+    static_cast<kelvo::KelvoProcessor&> (processor).inputsConnected.store (allConnected, std::memory_order_relaxed);
+}

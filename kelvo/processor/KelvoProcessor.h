@@ -111,6 +111,10 @@ public:
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
 
+    // Whether the host connected every input (an LV2 host may leave the optional sidechain
+    // ports unconnected): without it the sidechain counts as absent. Set by the LV2 wrapper.
+    std::atomic<bool> inputsConnected { true };
+
     // Every run starts after silence: set by an offline renderer of files, before whose first
     // sample there is nothing. In a host it stays off, and a run counts as starting after
     // silence only when the host plays from the start of its timeline (position 0 or earlier);

@@ -28,7 +28,7 @@ void DetectorFocus::reset()
     highCut.reset();
 }
 
-void DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexcept
+bool DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexcept
 {
     const auto lowOn = ! ParameterTable::focusLowIsOff (lowCutHz);
     const auto highOn = ! ParameterTable::focusHighIsOff (highCutHz);
@@ -36,14 +36,16 @@ void DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexc
     if (lowOn && highOn && lowCutHz > highCutHz)
         lowCutHz = highCutHz = std::sqrt (lowCutHz * highCutHz);
 
-    lowCut.setTarget (lowOn, lowCutHz);
-    highCut.setTarget (highOn, highCutHz);
+    const auto lowJumped = lowCut.setTarget (lowOn, lowCutHz);
+    const auto highJumped = highCut.setTarget (highOn, highCutHz);
 
     if (first)
     {
         lowCut.finishGlide();
         highCut.finishGlide();
     }
+
+    return lowJumped || highJumped;
 }
 
 const float* const* DetectorFocus::process (const float* const* in, int numChannels, int numSamples) noexcept

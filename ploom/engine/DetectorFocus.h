@@ -21,8 +21,9 @@ public:
     void reset();
 
     // The settings for the next chunk, in Hz, each at its "Off" end when off. first: the first
-    // block of a run, which takes the settings at once instead of gliding.
-    void setRange (float lowCutHz, float highCutHz, bool first) noexcept;
+    // block of a run, which takes the settings at once instead of gliding. Returns true when a
+    // filter jumped (see FocusFilter): what the detector hears may have changed level at once.
+    bool setRange (float lowCutHz, float highCutHz, bool first) noexcept;
 
     // Whether either filter is in the path.
     bool isEngaged() const noexcept { return lowCut.isEngaged() || highCut.isEngaged(); }

@@ -11,6 +11,7 @@ namespace ploom
 namespace
 {
 constexpr double glideSeconds = 0.05;
+constexpr double jumpOctaves = 0.5;
 constexpr float lowestHz = 10.0f;
 constexpr double butterworthDamping = 1.4142135623730951; // 1 / Q with Q = 1 / sqrt 2
 } // namespace
@@ -32,6 +33,7 @@ void FocusFilter::reset()
 {
     std::memset (state, 0, sizeof (state));
     finishGlide();
+    entering = engaged && kind == Kind::lowPass;
     setCorner (cornerHz);
 }
 
@@ -51,7 +53,7 @@ void FocusFilter::finishGlide() noexcept
     }
 }
 
-void FocusFilter::setTarget (bool on, float hz) noexcept
+bool FocusFilter::setTarget (bool on, float hz) noexcept
 {
     const auto off = std::clamp (offHz, lowestHz, highestHz);
     const auto target = on ? std::clamp (hz, lowestHz, highestHz) : off;
@@ -59,10 +61,13 @@ void FocusFilter::setTarget (bool on, float hz) noexcept
     if (! engaged)
     {
         if (! on)
-            return;
+            return false;
 
-        // Enters at its "Off" end with a clear state: from there it changes the sound least.
+        // Enters at its "Off" end, from where it changes the sound least, with the state of a
+        // filter that has been there all along: a low-pass starts from the input it sees, so
+        // that what the detector hears does not drop to nothing for a sample.
         engaged = true;
+        entering = kind == Kind::lowPass;
         std::memset (state, 0, sizeof (state));
         cornerHz = off;
         setCorner (cornerHz);
@@ -72,12 +77,23 @@ void FocusFilter::setTarget (bool on, float hz) noexcept
     leaving = ! on;
 
     if (target == targetHz)
-        return;
+        return false;
 
     targetHz = target;
+
+    // A small move (a knob turned, automation) glides. A jump (a preset, a reset, a step in the
+    // automation) goes at once: gliding would only spread the same change of level over 50 ms.
+    if (std::abs (std::log2 ((double) target / (double) cornerHz)) > jumpOctaves)
+    {
+        remainingSteps = 1;
+        finishGlide();
+        return true;
+    }
+
     stepRatio = (float) std::pow ((double) target / (double) cornerHz, 1.0 / stepsPerGlide);
     remainingSteps = stepsPerGlide;
     samplesToStep = 0;
+    return false;
 }
 
 void FocusFilter::setCorner (float hz) noexcept
@@ -114,6 +130,14 @@ void FocusFilter::setCorner (float hz) noexcept
 void FocusFilter::process (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept
 {
     numChannels = std::min (numChannels, 2);
+
+    if (entering && numSamples > 0)
+    {
+        // A low-pass at rest on a constant input holds it in its second state.
+        entering = false;
+        for (int ch = 0; ch < numChannels; ++ch)
+            state[ch][1] = in[ch][0];
+    }
 
     for (int done = 0; done < numSamples;)
     {

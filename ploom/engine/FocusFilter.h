@@ -9,7 +9,7 @@ namespace ploom
 // multiply-adds, and it stays well behaved while its corner moves.
 //
 // The corner glides to a new setting along a logarithmic ramp of 50 ms, with coefficients
-// renewed every 16 samples. A filter set to its "Off" end glides there and then leaves the
+// renewed every 16 samples; a move of more than half an octave goes at once. A filter set to its "Off" end glides there and then leaves the
 // path: its output is then its input, bit for bit. Switched on, it enters at the "Off" end
 // with a clear state and glides to its setting.
 class FocusFilter
@@ -22,8 +22,9 @@ public:
     void prepare (double sampleRate);
     void reset();
 
-    // The setting for the next samples; on = false sends it to its "Off" end.
-    void setTarget (bool on, float hz) noexcept;
+    // The setting for the next samples; on = false sends it to its "Off" end. Returns true when
+    // the corner jumped there at once (a move of more than half an octave) instead of gliding.
+    bool setTarget (bool on, float hz) noexcept;
 
     // Goes straight to where it is heading (the first block of a run does not glide).
     void finishGlide() noexcept;
@@ -59,6 +60,7 @@ private:
 
     bool engaged = false;
     bool leaving = false;   // gliding to "Off", to leave the path on arrival
+    bool entering = false;  // just switched on: the state starts from the first input
     float cornerHz, targetHz;
     float stepRatio = 1.0f; // the corner's factor per step while gliding
     int remainingSteps = 0, samplesToStep = 0;

@@ -148,7 +148,11 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
         numHeard = numKeyChannels;
     }
 
-    focus.setRange (settings.focusLowHz, settings.focusHighHz, firstBlock);
+    // A jump of the focus changes what the detector hears at once, as if playback had started
+    // in the middle of a note: the detector starts again the same way, so that the jump in
+    // level does not read as a hit.
+    if (focus.setRange (settings.focusLowHz, settings.focusHighHz, firstBlock) && ! firstBlock)
+        detector.requestWarmStart();
     const auto* heard = focus.isEngaged() ? focus.process (source, numHeard, numSamples) : source;
 
     detector.process (heard, numHeard, numSamples,

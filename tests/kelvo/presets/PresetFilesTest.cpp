@@ -48,7 +48,7 @@ TEST_F (PresetFiles, SavedPresetIsExactXmlAndBecomesCurrent)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
         "\r\n"
         "<SNAPSHOT plugin=\"Ploom\" formatVersion=\"1\" description=\"Tight low end\"\r\n"
-        "          savedBy=\"1.0.12\">\r\n"
+        "          savedBy=\"1.1.0\">\r\n"
         "  <PARAM id=\"attack\" value=\"50.0\"/>\r\n"
         "  <PARAM id=\"sustain\" value=\"0.0\"/>\r\n"
         "  <PARAM id=\"speed\" value=\"15.00000095367432\"/>\r\n"   // defaults after the log range's round trip
@@ -58,6 +58,9 @@ TEST_F (PresetFiles, SavedPresetIsExactXmlAndBecomesCurrent)
         "  <PARAM id=\"output\" value=\"-2.5\"/>\r\n"
         "  <PARAM id=\"lookahead\" value=\"0.0\"/>\r\n"
         "  <PARAM id=\"clipGuard\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"focusLow\" value=\"20.0\"/>\r\n"
+        "  <PARAM id=\"focusHigh\" value=\"20000.0\"/>\r\n"
+        "  <PARAM id=\"key\" value=\"0.0\"/>\r\n"
         "</SNAPSHOT>\r\n";
 
     EXPECT_EQ (textOf (file), expected);
@@ -72,7 +75,7 @@ TEST_F (PresetFiles, SavedPresetIsExactXmlAndBecomesCurrent)
     ASSERT_TRUE (presets.saveUserPreset ("My Kick", {}));
     EXPECT_FALSE (textOf (file).contains ("description"));
     EXPECT_TRUE (textOf (file).contains ("<PARAM id=\"attack\" value=\"-10.0\"/>"));
-    EXPECT_EQ (presets.getEntries().size(), 14u);
+    EXPECT_EQ (presets.getEntries().size(), (size_t) firstUser + 1);
 }
 
 TEST_F (PresetFiles, NamesAreMadeLegalAndNeverLeaveThePresetsFolder)
@@ -122,7 +125,7 @@ TEST_F (PresetFiles, UserPresetWithFactoryNameIsCurrentButRevertUsesFactory)
     setPlain (processor, "length", 1000.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Swell Pad"));
 
-    EXPECT_EQ (presets.getEntries().size(), 14u);
+    EXPECT_EQ (presets.getEntries().size(), (size_t) firstUser + 1);
     EXPECT_EQ (presets.getCurrentIndex(), firstUser); // last match
     EXPECT_TRUE (presets.getEntries()[12].isFactory);
 
@@ -160,8 +163,8 @@ TEST_F (PresetFiles, UserPresetsLoadOverDefaultsAndSurviveDamage)
     presets.rescan();
 
     EXPECT_EQ (names (presets).joinIntoString (",", firstUser), "Broken,Damaged,Empty,Huge,Partial,Trap");
-    EXPECT_EQ (presets.getEntries()[17].description, "Only attack");
-    EXPECT_EQ (presets.getEntries()[16].description, ""); // too large to be one of ours
+    EXPECT_EQ (presets.getEntries()[(size_t) firstUser + 4].description, "Only attack");
+    EXPECT_EQ (presets.getEntries()[(size_t) firstUser + 3].description, ""); // too large to be one of ours
 
     setPlain (processor, "sustain", 30.0f);
     presets.loadPreset (presets.findFirstEntry ("Partial"));
@@ -260,7 +263,7 @@ TEST_F (PresetFiles, RenameKeepsFavouritePositionAndFollowsCurrentName)
     EXPECT_FALSE (presets.renameUserPreset (0, "Factory Rename"));
     EXPECT_FALSE (presets.renameUserPreset (99, "Nothing"));
     EXPECT_EQ (bytesOf (presetsFolder().getChildFile ("Other.kelvopreset")), otherBytes);
-    EXPECT_EQ (presets.getEntries().size(), 15u);
+    EXPECT_EQ (presets.getEntries().size(), (size_t) firstUser + 2);
 }
 
 TEST_F (PresetFiles, DeleteMovesFileToTrashAndDropsFavourite)

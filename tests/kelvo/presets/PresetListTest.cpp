@@ -129,9 +129,11 @@ TEST_F (PresetList, StepWrapsInListOrder)
     ASSERT_EQ (last, firstUser);
 
     struct Case { int from; int delta; int expected; };
+    const auto count = last + 1;
     const Case cases[] = {
         { -1, -1, last }, { -1, 1, 0 }, { -1, 0, last },
-        { last, 1, 0 }, { 0, -1, last }, { 5, 1, 6 }, { 5, -1, 4 }, { 3, 29, 4 }, { 3, -31, 0 },
+        { last, 1, 0 }, { 0, -1, last }, { 5, 1, 6 }, { 5, -1, 4 },
+        { 3, 2 * count + 1, 4 }, { 3, -(2 * count + 3), 0 },
     };
 
     for (const auto& c : cases)
@@ -222,7 +224,7 @@ TEST_F (PresetList, SearchMatchesEveryWordInNameCategoryOrDescription)
 
     struct Case { const char* query; juce::StringArray expected; };
     const Case cases[] = {
-        { "kick", { "# 1 preset", "Punchier Kick" } },
+        { "kick", { "# 3 presets", "Punchier Kick", "Kick-Led Bus", "Hi-Hat Focus" } },
         { "drums attack", { "# 2 presets", "Hi-Hat Tighten", "Tom Boom" } },
         { "  BASS  ", { "# 2 presets", "Bass Definition", "Bass Sustain Lift" } },
         { "zzz", { "# No presets match" } },
@@ -252,6 +254,7 @@ TEST_F (PresetList, RowsWithoutQueryListFavouritesThenSections)
     const juce::StringArray expected {
         "# Favourites", "Tom Boom", "Zed",
         "# Drums", "Punchier Kick", "Snare Crack", "Tighter Room", "Fat Sustain", "Hi-Hat Tighten", "Tom Boom",
+        "Snare Without Hats", "Kick-Led Bus", "Hi-Hat Focus",
         "# Guitar", "Soften Picking", "Acoustic Pluck",
         "# Bass", "Bass Definition", "Bass Sustain Lift",
         "# Vocals", "Soften Plosives",

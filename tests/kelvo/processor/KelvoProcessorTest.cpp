@@ -54,10 +54,12 @@ namespace
         }
     };
 
-    juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet in, juce::AudioChannelSet out,
+                                                  juce::AudioChannelSet key = juce::AudioChannelSet::disabled())
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (in);
+        layout.inputBuses.add (key);
         layout.outputBuses.add (out);
         return layout;
     }
@@ -69,19 +71,25 @@ TEST (BusLayouts, AcceptMatchingMonoOrStereoOnly)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    const auto off = juce::AudioChannelSet::disabled();
+
+    // The key input: off, mono or stereo, whatever the main layout.
+    struct Case { juce::AudioChannelSet in, out, key; bool accepted; };
     const Case cases[] = {
-        { mono, mono, true },
-        { stereo, stereo, true },
-        { stereo, mono, false },
-        { mono, stereo, false },
-        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false },
-        { juce::AudioChannelSet::disabled(), stereo, false },
+        { mono, mono, off, true },
+        { stereo, stereo, off, true },
+        { stereo, mono, off, false },
+        { mono, stereo, off, false },
+        { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), off, false },
+        { off, stereo, off, false },
+        { stereo, stereo, mono, true },
+        { mono, mono, stereo, true },
+        { stereo, stereo, juce::AudioChannelSet::create5point1(), false },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c.in, c.out)), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (processor.checkBusesLayoutSupported (makeLayout (c.in, c.out, c.key)), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription() << ", key " << c.key.getDescription();
 }
 
 TEST (InputSanitising, NonFiniteAndSubnormalBecomeSilenceAndHugeIsLimited)

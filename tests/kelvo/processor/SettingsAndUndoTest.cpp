@@ -40,11 +40,11 @@ TEST (SettingsRecord, CapturesEveryParameterButBypassInOrder)
 
     const auto record = processor.captureSettings();
     EXPECT_TRUE (record.hasType ("SNAPSHOT"));
-    ASSERT_EQ (record.getNumChildren(), 9);
+    const char* const ids[] = { "attack", "sustain", "speed", "length", "clip", "mix", "output", "lookahead", "clipGuard",
+                                "focusLow", "focusHigh", "key" };
+    ASSERT_EQ (record.getNumChildren(), (int) std::size (ids));
 
-    const char* const ids[] = { "attack", "sustain", "speed", "length", "clip", "mix", "output", "lookahead", "clipGuard" };
-
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (int) std::size (ids); ++i)
     {
         EXPECT_EQ (record.getChild (i).getType().toString(), "PARAM");
         EXPECT_EQ (record.getChild (i).getPropertyName (0).toString(), "id");
@@ -55,10 +55,11 @@ TEST (SettingsRecord, CapturesEveryParameterButBypassInOrder)
     EXPECT_DOUBLE_EQ ((double) record.getChild (0).getProperty ("value"), 50.0);
 }
 
-TEST (SettingsRecord, ApplyNeverTouchesBypassOrUnnamedParametersAndSkipsEqualValues)
+TEST (SettingsRecord, ApplyNeverTouchesBypassDefaultsUnnamedParametersAndSkipsEqualValues)
 {
     ploom::PloomProcessor processor;
     setPlain (processor, "sustain", 20.0f);
+    setPlain (processor, "focusLow", 400.0f);
 
     juce::ValueTree record ("SNAPSHOT");
     for (auto [id, value] : { std::pair { "attack", 60.0 }, { "bypass", 1.0 }, { "nothing", 3.0 } })
@@ -66,8 +67,12 @@ TEST (SettingsRecord, ApplyNeverTouchesBypassOrUnnamedParametersAndSkipsEqualVal
 
     processor.applySettings (record);
     EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 60.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "sustain"), 20.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "bypass"), 0.0f);
+
+    // A record written before a parameter existed sounds as it did then: what it does not name
+    // takes its default.
+    EXPECT_FLOAT_EQ (plainOf (processor, "sustain"), 0.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "focusLow"), 20.0f);
 
     // Applying what is already set (within 1e-7 normalised) opens no gesture.
     GestureCounter counter (processor);

@@ -30,6 +30,15 @@ protected:
     HeaderBar& header() { return editor->getHeader(); }
     PresetBrowser* browser() { return header().getActions().getBrowser(); }
 
+    // Opens the "More..." menu with the screen's pointer away from it (a menu highlights the item
+    // under the pointer), so that only the keys choose.
+    void openMoreMenu()
+    {
+        juce::Desktop::setMousePosition ({ 0, 0 });
+        clickCentre (browser()->getKey (4));
+        pumpMessages (50);
+    }
+
     PresetBrowser& open()
     {
         clickCentre (header().getPresetField());
@@ -154,11 +163,11 @@ TEST_F (UiBrowser, KeysMoveTheSelectionAndStopAtTheEnds)
         { juce::KeyPress::upKey, 1, "Punchier Kick" },
         { juce::KeyPress::upKey, 1, "Punchier Kick" },     // the first stays
         { juce::KeyPress::pageUpKey, 1, "Punchier Kick" },
-        { juce::KeyPress::downKey, 6, "Soften Picking" },   // over the "Guitar" header
-        { juce::KeyPress::pageDownKey, 1, "Swell Pad" },    // 8 presets on, the last
+        { juce::KeyPress::downKey, 9, "Soften Picking" },   // over the "Guitar" header
+        { juce::KeyPress::pageDownKey, 1, "Swell Pad" },    // 8 presets on would pass the last
         { juce::KeyPress::downKey, 1, "Swell Pad" },        // the last stays
         { juce::KeyPress::pageDownKey, 1, "Swell Pad" },
-        { juce::KeyPress::pageUpKey, 1, "Hi-Hat Tighten" }, // 8 back
+        { juce::KeyPress::pageUpKey, 1, "Kick-Led Bus" },   // 8 back
     };
 
     for (const auto& s : steps)
@@ -173,7 +182,7 @@ TEST_F (UiBrowser, KeysMoveTheSelectionAndStopAtTheEnds)
 
     press (juce::KeyPress::returnKey);
     pumpMessages (50);
-    EXPECT_EQ (presets().getCurrentName(), "Hi-Hat Tighten");
+    EXPECT_EQ (presets().getCurrentName(), "Kick-Led Bus");
     EXPECT_EQ (browser(), nullptr);
 }
 
@@ -296,8 +305,7 @@ TEST_F (UiBrowser, MoreMenuActsOnTheLoadedPreset)
     ASSERT_FALSE (trash.exists()) << "a fresh account has no trash folder yet";
    #endif
 
-    clickCentre (browser()->getKey (4)); // "More..."
-    pumpMessages (50);
+    openMoreMenu();
     ASSERT_TRUE (isMenuOpen());
     pressInMenu ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey });
     pumpMessages (100);
@@ -324,8 +332,7 @@ TEST_F (UiBrowser, ResetDefaultToInitIsOfferedOnlyWithADefaultFile)
     EXPECT_EQ (describeMenu (browser()->createActionsMenu()),
                juce::StringArray ("Use current settings as Default", "Show presets folder"));
 
-    clickCentre (browser()->getKey (4));
-    pumpMessages (50);
+    openMoreMenu();
     pressInMenu ({ juce::KeyPress::downKey, juce::KeyPress::returnKey }); // "Use current settings as Default"
     pumpMessages (100);
     EXPECT_TRUE (presets().hasDefaultPreset());
@@ -333,8 +340,7 @@ TEST_F (UiBrowser, ResetDefaultToInitIsOfferedOnlyWithADefaultFile)
     EXPECT_FLOAT_EQ (plain ("attack"), 40.0f);
     EXPECT_TRUE (describeMenu (browser()->createActionsMenu()).contains ("Reset Default to Init"));
 
-    clickCentre (browser()->getKey (4));
-    pumpMessages (50);
+    openMoreMenu();
     pressInMenu ({ juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey });
     pumpMessages (100);
     EXPECT_FALSE (presets().hasDefaultPreset());

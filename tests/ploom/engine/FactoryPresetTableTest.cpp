@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-// The thirteen factory presets against the product's published table: every row, every stored
+// The factory presets (the thirteen of 1.0 and the three of 1.1) against the product's published table: every row, every stored
 // value. A mistyped parameter ID or a value outside its parameter's range fails here instead of
 // being skipped silently when the preset loads.
 namespace
@@ -42,6 +42,17 @@ namespace
         { "Swell Pad", "Creative", { { "attack", -70 }, { "sustain", 60 }, { "speed", 40 }, { "length", 800 }, { "output", 3 } },
           "Turns hard hits into soft swells with a long bloom. Try it on plucks, chords or a drum loop for a "
           "reverse-like feel." },
+        { "Snare Without Hats", "Drums",
+          { { "attack", 50 }, { "sustain", -20 }, { "speed", 8 }, { "clip", 1 }, { "output", -2 }, { "focusLow", 150 }, { "focusHigh", 3000 } },
+          "A harder snare crack on a snare mic that hears the hi-hat too: the detector listens only to the snare's "
+          "body (150 Hz to 3 kHz), so the hats neither trigger nor get shaped." },
+        { "Kick-Led Bus", "Drums",
+          { { "attack", 35 }, { "sustain", -15 }, { "speed", 12 }, { "length", 300 }, { "output", -1 }, { "focusHigh", 150 } },
+          "Punch for a whole drum bus, timed by the kick: the detector hears only what lies below 150 Hz." },
+        { "Hi-Hat Focus", "Drums",
+          { { "attack", 20 }, { "sustain", -40 }, { "speed", 4 }, { "length", 120 }, { "focusLow", 6000 } },
+          "Tighter hats on an overhead or a loop: the detector hears only the cymbals above 6 kHz, so the kick "
+          "and snare leave their ring alone." },
     };
 } // namespace
 

@@ -50,8 +50,9 @@ TEST (FocusFilter, CornerAtMinus3dBAnd12dBPerOctave)
 
     const Case cases[] = {
         { FocusFilter::Kind::highPass, 100.0f, 44100.0 },  { FocusFilter::Kind::highPass, 1000.0f, 48000.0 },
-        { FocusFilter::Kind::highPass, 5000.0f, 96000.0 }, { FocusFilter::Kind::lowPass, 200.0f, 44100.0 },
-        { FocusFilter::Kind::lowPass, 1000.0f, 48000.0 },  { FocusFilter::Kind::lowPass, 3000.0f, 96000.0 },
+        { FocusFilter::Kind::highPass, 5000.0f, 96000.0 }, { FocusFilter::Kind::lowPass, 100.0f, 44100.0 },
+        { FocusFilter::Kind::lowPass, 1000.0f, 48000.0 },  { FocusFilter::Kind::lowPass, 200.0f, 96000.0 },
+        { FocusFilter::Kind::lowPass, 3000.0f, 96000.0 },
     };
 
     for (const auto& c : cases)
@@ -64,18 +65,30 @@ TEST (FocusFilter, CornerAtMinus3dBAnd12dBPerOctave)
         filter.setTarget (true, c.cornerHz);
         filter.finishGlide();
 
-        // Three octaves into the stop band: 12 dB per octave, 36 dB (Butterworth: 36.1).
+        // A Butterworth response with its frequencies warped as the sample rate asks: -3 dB at
+        // the corner, 12 dB per octave away from it.
+        const auto warped = [&] (double hz) { return std::tan (juce::MathConstants<double>::pi * hz / c.rate); };
+        const auto butterworthDb = [&] (double hz)
+        {
+            const auto ratio = high ? warped (c.cornerHz) / warped (hz) : warped (hz) / warped (c.cornerHz);
+            return -10.0 * std::log10 (1.0 + std::pow (ratio, 4.0));
+        };
+
         const auto stop = high ? c.cornerHz / 8.0 : c.cornerHz * 8.0;
         const auto pass = high ? c.cornerHz * 8.0 : c.cornerHz / 8.0;
 
-        EXPECT_NEAR (toDb (filter.magnitudeAt (c.cornerHz)), -3.01, 0.05);
-        EXPECT_NEAR (toDb (filter.magnitudeAt (stop)), -36.1, 1.0);
-        EXPECT_NEAR (toDb (filter.magnitudeAt (stop / 2.0)) - toDb (filter.magnitudeAt (stop)), -12.0, 0.3);
-        EXPECT_NEAR (toDb (filter.magnitudeAt (pass)), 0.0, 0.05);
+        EXPECT_NEAR (toDb (filter.magnitudeAt (c.cornerHz)), -3.01, 0.02);
+        for (auto hz : { stop, stop / 2.0, stop * 2.0, pass })
+            if (hz < 0.45 * c.rate)
+                EXPECT_NEAR (toDb (filter.magnitudeAt (hz)), butterworthDb (hz), 0.05) << hz << " Hz";
+
+        // Far below Nyquist the slope is the analogue one.
+        if (stop * 2.0 < c.rate / 40.0)
+            EXPECT_NEAR (toDb (filter.magnitudeAt (stop)) - toDb (filter.magnitudeAt (high ? stop / 2.0 : stop * 2.0)), 12.0, 0.3);
 
         // The running filter does what its coefficients say.
-        EXPECT_NEAR (measuredDb (filter, c.cornerHz, c.rate), -3.01, 0.1);
-        EXPECT_NEAR (measuredDb (filter, stop, c.rate), -36.1, 1.0);
+        EXPECT_NEAR (measuredDb (filter, c.cornerHz, c.rate), -3.01, 0.05);
+        EXPECT_NEAR (measuredDb (filter, stop, c.rate), butterworthDb (stop), 0.1);
     }
 }
 
@@ -120,36 +133,37 @@ TEST (FocusFilter, GlidesWithoutAJumpAndLeavesThePathAtOff)
         ASSERT_EQ (out[i], in[i]);
 }
 
-// A recorded kick with a closed hi-hat over its tail, 150 ms later.
-struct KickAndHat
+// Two recorded drums, the second one over the ring of the first.
+struct Scene
 {
     juce::AudioBuffer<float> audio;
     double rate = 44100.0;
-    int kickStart = 0, hatStart = 0;
+    int firstStart = 0, secondStart = 0;
 };
 
-KickAndHat kickAndHat()
+Scene scene (const char* first, const char* second, double gapSeconds)
 {
     const juce::File kit ("/usr/share/hydrogen/data/drumkits/The Black Pearl 1.0");
-    double rate = 0.0;
-    const auto kick = kelvo::test::readAudioFile (kit.getChildFile ("PearlKick-Hard.wav"), &rate, 2);
-    const auto hat = kelvo::test::readAudioFile (kit.getChildFile ("SabianHatClosed-Hard.wav"), nullptr, 2);
+    Scene k;
+    const auto a = kelvo::test::readAudioFile (kit.getChildFile (first), &k.rate, 2);
+    const auto b = kelvo::test::readAudioFile (kit.getChildFile (second), nullptr, 2);
 
-    KickAndHat k;
-    k.rate = rate;
-    k.kickStart = (int) (0.1 * rate);
-    k.hatStart = k.kickStart + (int) (0.15 * rate);
-    k.audio.setSize (2, k.hatStart + (int) rate);
+    k.firstStart = (int) (0.1 * k.rate);
+    k.secondStart = k.firstStart + (int) (gapSeconds * k.rate);
+    k.audio.setSize (2, k.secondStart + (int) k.rate);
     k.audio.clear();
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        k.audio.addFrom (ch, k.kickStart, kick, ch, 0, std::min (kick.getNumSamples(), k.audio.getNumSamples() - k.kickStart));
-        k.audio.addFrom (ch, k.hatStart, hat, ch, 0, std::min (hat.getNumSamples(), k.audio.getNumSamples() - k.hatStart), 0.5f);
+        k.audio.addFrom (ch, k.firstStart, a, ch, 0, std::min (a.getNumSamples(), k.audio.getNumSamples() - k.firstStart));
+        k.audio.addFrom (ch, k.secondStart, b, ch, 0, std::min (b.getNumSamples(), k.audio.getNumSamples() - k.secondStart));
     }
 
     return k;
 }
+
+Scene kickThenClosedHat() { return scene ("PearlKick-Hard.wav", "SabianHatClosed-Hard.wav", 0.25); }
+Scene openHatThenKick() { return scene ("SabianHatOpen-Med.wav", "PearlKick-Hard.wav", 0.15); }
 
 // The largest gain the engine applies in the 20 ms after a start.
 float boostAfter (const EngineRun& run, int start, double rate)
@@ -162,48 +176,54 @@ float boostAfter (const EngineRun& run, int start, double rate)
 
 TEST (DetectorFocus, HighCutKeepsTheHatOutAndLowCutTheKick)
 {
-    const auto k = kickAndHat();
-    ASSERT_GT (k.audio.getNumSamples(), 0) << "the recorded drums come with Debian's hydrogen-drumkits (scripts/setup.sh)";
+    struct Case
+    {
+        const char* name;
+        Scene (*makeScene)();
+        float lowCut, highCut;
+        bool firstShaped, secondShaped;
+    };
+
+    // A closed hat over the tail of a kick, and a kick over the ring of an open hat: with the
+    // focus off the second drum is shaped less (the first one's ring hides part of its rise),
+    // with the focus on the first drum's band it is not shaped at all, and the first drum keeps
+    // its boost.
+    const Case cases[] = {
+        { "hat over kick, focus off", kickThenClosedHat, 20.0f, 20000.0f, true, true },
+        { "hat over kick, High Cut 300 Hz", kickThenClosedHat, 20.0f, 300.0f, true, false },
+        { "kick over open hat, focus off", openHatThenKick, 20.0f, 20000.0f, true, true },
+        { "kick over open hat, Low Cut 3 kHz", openHatThenKick, 3000.0f, 20000.0f, true, false },
+    };
 
     ShaperSettings s;
     s.attack = 60.0f;
 
-    struct Case
-    {
-        const char* name;
-        float lowCut, highCut;
-        bool kickShaped, hatShaped;
-    };
-
-    const Case cases[] = {
-        { "focus off", 20.0f, 20000.0f, true, true },
-        { "High Cut 300 Hz", 20.0f, 300.0f, true, false },
-        { "Low Cut 5 kHz", 5000.0f, 20000.0f, false, true },
-    };
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto k = c.makeScene();
+        ASSERT_GT (k.audio.getNumSamples(), k.secondStart) << "the recorded drums come with Debian's hydrogen-drumkits";
+
         s.focusLowHz = c.lowCut;
         s.focusHighHz = c.highCut;
         const auto run = runEngine (k.audio, k.rate, s);
 
-        const auto kick = boostAfter (run, k.kickStart, k.rate);
-        const auto hat = boostAfter (run, k.hatStart, k.rate);
+        const auto first = boostAfter (run, k.firstStart, k.rate);
+        const auto second = boostAfter (run, k.secondStart, k.rate);
 
-        if (c.kickShaped) EXPECT_GT (kick, 4.0f); else EXPECT_LT (kick, 0.5f);
-        if (c.hatShaped) EXPECT_GT (hat, 4.0f); else EXPECT_LT (hat, 0.5f);
+        EXPECT_GT (first, 6.0f);
+        if (c.secondShaped) EXPECT_GT (second, 2.5f); else EXPECT_LT (second, 0.5f);
 
-        // The filters shape what the detector hears, never the audio: the screen's input level
-        // is the main input's.
-        EXPECT_FLOAT_EQ (run.inputPeak[(size_t) k.kickStart + 100], std::max (std::abs (k.audio.getSample (0, k.kickStart + 100)),
-                                                                             std::abs (k.audio.getSample (1, k.kickStart + 100))));
+        // The filters shape what the detector hears, never the audio, and the screen's input
+        // level stays the main input's.
+        const auto i = k.secondStart + 100;
+        EXPECT_FLOAT_EQ (run.inputPeak[(size_t) i], std::max (std::abs (k.audio.getSample (0, i)), std::abs (k.audio.getSample (1, i))));
     }
 }
 
 TEST (DetectorFocus, CrossedCornersStillDetectAndStayFinite)
 {
-    const auto k = kickAndHat();
+    const auto k = kickThenClosedHat();
     ASSERT_GT (k.audio.getNumSamples(), 0);
 
     ShaperSettings s;
@@ -215,54 +235,76 @@ TEST (DetectorFocus, CrossedCornersStillDetectAndStayFinite)
     const auto run = runEngine (k.audio, k.rate, s);
     EXPECT_TRUE (kelvo::test::allFinite (run.audio));
     EXPECT_GE (run.hitCount(), 1);
-    EXPECT_GT (boostAfter (run, k.kickStart, k.rate), 2.0f);
+    EXPECT_GT (boostAfter (run, k.firstStart, k.rate), 2.0f);
 }
 
-TEST (DetectorFocus, SweepingTheFiltersNeverSpikesTheGain)
+TEST (DetectorFocus, TurningOrJumpingTheFiltersDoesNotReadAsHits)
 {
-    // A steady tone: nothing to shape. Sweeping both filters over their whole range as fast as
-    // a knob turns (a setting per 10 ms block) must not read as hits. (A closing filter makes
-    // the level fall, which Sustain may treat as a tail; an opening one must not make onsets.)
+    // A steady tone: nothing to shape. A filter opening over it makes what the detector hears
+    // rise; a knob turned over the whole range in 1.5 s must not read as a hit (the glide keeps
+    // the rise slow), nor a jump across the range (a preset, a reset, an automation step: the
+    // detector starts again as on a start in mid-note). A hit at these settings: about +14 dB.
     constexpr double rate = 48000.0;
-    juce::AudioBuffer<float> tone (2, (int) (rate * 3.0));
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
+    constexpr int block = 480;
 
-    auto engine = std::make_unique<TransientEngine>();
-    ShaperSettings s;
-    s.attack = 100.0f;
-    engine->prepare (rate, 480, s);
-    engine->reset (s);
-
-    float largest = 0.0f;
-    struct Largest : TransientEngine::Listener
+    struct Case
     {
-        float* value;
-        void engineChunkProcessed (const TransientEngine::ChunkValues& v) noexcept override
+        const char* name;
+        bool lowCut;  // else High Cut
+        bool jumps;   // else a turn
+        float most;
+    };
+
+    const Case cases[] = {
+        { "Low Cut turned", true, false, 4.0f },   { "High Cut turned", false, false, 4.0f },
+        { "Low Cut jumping", true, true, 1.5f },   { "High Cut jumping", false, true, 1.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> tone (2, (int) (rate * 4.0));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
+
+        auto engine = std::make_unique<TransientEngine>();
+        ShaperSettings s;
+        s.attack = 100.0f;
+        engine->prepare (rate, block, s);
+        engine->reset (s);
+
+        struct Largest : TransientEngine::Listener
         {
-            for (int i = 0; i < v.numSamples; ++i)
-                *value = std::max (*value, std::abs (v.gainDb[i]));
+            float value = 0.0f;
+            void engineChunkProcessed (const TransientEngine::ChunkValues& v) noexcept override
+            {
+                for (int i = 0; i < v.numSamples; ++i)
+                    value = std::max (value, std::abs (v.gainDb[i]));
+            }
+        } largest;
+
+        for (int b = 0; b < tone.getNumSamples() / block; ++b)
+        {
+            // Settled for a second, then the filter swept or jumping over its whole range.
+            const auto position = b < 100 ? 0.0
+                                  : c.jumps ? ((b / 50) % 2 == 0 ? 1.0 : 0.0)
+                                            : std::abs (std::sin ((b - 100) * juce::MathConstants<double>::pi / 150.0));
+            if (c.lowCut)
+                s.focusLowHz = (float) (20.0 * std::pow (500.0, position));     // Off .. 10 kHz
+            else
+                s.focusHighHz = (float) (20000.0 * std::pow (0.005, position)); // Off .. 100 Hz
+
+            juce::AudioBuffer<float> view (tone.getArrayOfWritePointers(), 2, b * block, block);
+            engine->process (view, s, b == 0, &largest);
+
+            if (b == 99)
+                largest.value = 0.0f; // the tone's own start is a hit
         }
-    } listener;
-    listener.value = &largest;
 
-    const auto blocks = tone.getNumSamples() / 480;
-    for (int b = 0; b < blocks; ++b)
-    {
-        // Settled first, then three sweeps up and down over the rest.
-        const auto phase = b < 100 ? 0.0 : std::abs (std::sin ((b - 100) * juce::MathConstants<double>::pi / 60.0));
-        s.focusLowHz = (float) (20.0 * std::pow (500.0, phase));          // 20 Hz .. 10 kHz
-        s.focusHighHz = (float) (20000.0 * std::pow (0.005, 1.0 - phase)); // 100 Hz .. 20 kHz
-        juce::AudioBuffer<float> view (tone.getArrayOfWritePointers(), 2, b * 480, 480);
-        engine->process (view, s, b == 0, &listener);
-
-        if (b == 99)
-            largest = 0.0f; // the tone's own start is a hit
+        EXPECT_TRUE (kelvo::test::allFinite (tone));
+        EXPECT_LT (largest.value, c.most);
     }
-
-    EXPECT_TRUE (kelvo::test::allFinite (tone));
-    EXPECT_LT (largest, 6.0f) << "a hit would move the gain by up to 18 dB";
 }
 
 } // namespace

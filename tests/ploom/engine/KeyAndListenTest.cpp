@@ -133,8 +133,8 @@ TEST (KeyInput, TheKeysHitsShapeTheMainSignal)
     // A mono key drives the detector exactly as the same key on both channels.
     EXPECT_TRUE (identical (render (tone, &monoKey, external).out, keyed.out));
 
-    // Silent: nothing to shape, the input comes out delayed and untouched.
-    EXPECT_TRUE (identical (render (tone, &silentKey, external).out, internal.out));
+    // Silent: nothing to shape, the input comes out delayed and untouched, as with nothing to do.
+    EXPECT_TRUE (identical (render (tone, &silentKey, external).out, render (tone, nullptr, {}).out));
 
     // Absent (the key input off), or Key "Internal" with a key connected: the detector hears the
     // main input, exactly as without a key.
