@@ -226,8 +226,8 @@ TEST (Release1012Fixtures, WriteHostStatesFromA1012Build)
                           ? pluginhost::loadVst3Bundle (artefacts.getChildFile ("VST3/Orvane Transient.vst3"), rate, blockSize, error)
                           : pluginhost::loadLv2Bundle (artefacts.getChildFile ("LV2/Orvane Transient.lv2"), rate, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
-        ASSERT_EQ (plugin->getPluginDescription().version.isEmpty() || plugin->getPluginDescription().version == "1.0.12", true)
-            << plugin->getPluginDescription().version;
+        const auto version = plugin->getPluginDescription().version; // LV2 hosts find none
+        ASSERT_TRUE (version.isEmpty() || version == "1.0.12") << version;
 
         plugin->prepareToPlay (rate, blockSize);
 
