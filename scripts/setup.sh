@@ -12,6 +12,8 @@ packages=(
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils jalv xvfb xauth desktop-file-utils
+    # Ardour 7's own session code, run without a GUI, reopens a project saved with 1.0.12
+    ardour
     clang-22 libclang-rt-22-dev
     hydrogen-drumkits
 )

@@ -37,9 +37,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, doubl
         return loadVst3Bundle (bundle, sampleRate, blockSize, error);
     }
 
-    juce::LV2PluginFormat host;
-    host.searchPathsForPlugins (juce::FileSearchPath (PLOOM_LV2_BUNDLE_DIR "/.."), false, false);
-    return create (host, PLOOM_LV2_URI, sampleRate, blockSize, error);
+    return loadLv2Bundle (juce::File (PLOOM_LV2_BUNDLE_DIR), sampleRate, blockSize, error);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::File& bundle, double sampleRate, int blockSize,
@@ -47,6 +45,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::File& bun
 {
     juce::VST3PluginFormat host;
     return create (host, bundle.getFullPathName(), sampleRate, blockSize, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2Bundle (const juce::File& bundle, double sampleRate, int blockSize,
+                                                          juce::String& error)
+{
+    // lilv finds bundles in the folders it is given, as a host finds them in ~/.lv2.
+    juce::LV2PluginFormat host;
+    host.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    return create (host, PLOOM_LV2_URI, sampleRate, blockSize, error);
 }
 
 } // namespace pluginhost

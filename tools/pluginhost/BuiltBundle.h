@@ -21,4 +21,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, doubl
 std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::File& bundle, double sampleRate, int blockSize,
                                                            juce::String& error);
 
+// An LV2 bundle (the .lv2 folder) of any build that describes this plug-in's URI.
+std::unique_ptr<juce::AudioPluginInstance> loadLv2Bundle (const juce::File& bundle, double sampleRate, int blockSize,
+                                                          juce::String& error);
+
 } // namespace pluginhost

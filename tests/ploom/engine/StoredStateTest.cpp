@@ -88,11 +88,13 @@ namespace
         return data;
     }
 
-    // Writes every fixture as this build saves it (PLOOM_UPDATE_FIXTURES=1).
+    // Writes every fixture of this net as this build saves it (PLOOM_UPDATE_FIXTURES=1). The
+    // folder also holds host states only a 1.0.12 build can write, so only this net's own files
+    // are replaced.
     void writeFixtures()
     {
         const auto folder = statesFolder();
-        folder.deleteRecursively();
+        folder.getChildFile ("Presets").deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
 
         {
