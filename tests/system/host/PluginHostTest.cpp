@@ -113,12 +113,14 @@ TEST_P (LoadedPlugin, DawScanShowsNameVendorVersionAndCategory)
     }
 }
 
-TEST_P (LoadedPlugin, DawParameterListShowsTenParametersWithTheirTexts)
+TEST_P (LoadedPlugin, DawParameterListShowsEveryParameterWithItsText)
 {
+    // The ten of 1.0 in their places, then those added in 1.1.
     struct Expected { const char* name; const char* text; };
     const Expected expected[] = {
         { "Attack", "0%" }, { "Sustain", "0%" }, { "Speed", "15.0 ms" }, { "Length", "250 ms" }, { "Soft Clip", "Off" },
         { "Mix", "100%" }, { "Output", "0.0 dB" }, { "Lookahead", "0.00 ms" }, { "Clip Guard", "Off" }, { "Bypass", "Off" },
+        { "Low Cut", "Off" }, { "High Cut", "Off" }, { "Key", "Internal" },
     };
 
     const auto& params = plugin->getParameters();
@@ -261,7 +263,7 @@ TEST (LoadedVst3, DawProjectKeepsABSlotsPresetNameAndScale)
     auto state = pluginStateInside (saved);
     ASSERT_TRUE (state.isValid());
     EXPECT_EQ (state.getType().toString(), "KELVO_STATE");
-    EXPECT_EQ (state["savedBy"].toString(), "1.0.12");
+    EXPECT_EQ (state["savedBy"].toString(), "1.1.0");
 
     state.setProperty ("presetName", "Snare Crack", nullptr);
     state.setProperty ("uiScale", 1.5, nullptr);

@@ -424,3 +424,62 @@ TEST_F (RenderCommand, StateValuesChangedOnLoadAreNamed)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_FALSE (run.output.contains ("ploom-render:")) << run.output;
 }
+
+TEST_F (RenderCommand, KeyFileShapesTheInputAndListenPlaysIt)
+{
+    // A steady tone, shaped by the hits of a key file (clicks every 250 ms).
+    constexpr double rate = 48000.0;
+    const auto length = (int) rate;
+    juce::AudioBuffer<float> tone (2, length), key (1, length);
+    key.clear();
+    juce::Random random (8);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * i / rate);
+        tone.setSample (0, i, x);
+        tone.setSample (1, i, x);
+
+        if (const auto t = (i - (int) (0.1 * rate)) % (int) (0.25 * rate); i >= (int) (0.1 * rate) && t < (int) (0.03 * rate))
+            key.setSample (0, i, 0.8f * (random.nextFloat() * 2.0f - 1.0f) * std::exp (-(float) t / (0.01f * (float) rate)));
+    }
+
+    const auto in = dir.getChildFile ("tone.wav"), keyFile = dir.getChildFile ("kick.wav"), out = dir.getChildFile ("out.wav");
+    writeWav (in, tone, rate, 32);
+    writeWav (keyFile, key, rate, 32);
+
+    // The key's clicks lift the tone where they are.
+    auto run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "attack=80", "--set", "key=External",
+                              "--key", keyFile.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto rendered = readAudioFile (out);
+    const auto click = (int) (0.35 * rate), span = (int) (0.01 * rate);
+    EXPECT_GT (kelvo::test::rmsOf (rendered, click, span), 1.4 * kelvo::test::rmsOf (tone, click, span));
+
+    // Listen: the output is the key itself (mono on both channels), aligned with the input.
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "key=External", "--key", keyFile.getFullPathName(),
+                         "--listen" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    rendered = readAudioFile (out);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = (int) (0.05 * rate); i < length; ++i)
+            ASSERT_EQ (rendered.getSample (ch, i), key.getSample (0, i)) << "channel " << ch << ", sample " << i;
+
+    // A key at another rate is refused in one line, and nothing is written; a key without
+    // Key "External" is named as unused.
+    const auto otherRate = dir.getChildFile ("kick44.wav");
+    writeWav (otherRate, key, 44100.0, 32);
+    out.deleteFile();
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "key=External", "--key", otherRate.getFullPathName() });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("44100 Hz") && run.output.contains ("48000 Hz")) << run.output;
+    EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
+    EXPECT_FALSE (out.exists());
+
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--key", keyFile.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Key is Internal")) << run.output;
+
+    run = runRenderer ({ "--help" });
+    EXPECT_TRUE (run.output.contains ("--key FILE") && run.output.contains ("--listen") && run.output.contains ("focusLow"));
+}
