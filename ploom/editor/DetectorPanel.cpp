@@ -9,6 +9,8 @@
 #include "ploom/engine/ParameterTable.h"
 #include "ploom/engine/PloomProcessor.h"
 
+#include <cmath>
+
 namespace ploom
 {
 

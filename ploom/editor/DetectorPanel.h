@@ -27,7 +27,7 @@ class PloomProcessor;
 // The component covers the editor's left area so that the plate's shadows have room; only the
 // plate takes the mouse. Without a key input offered (the standalone application) the Key
 // switch stays at INT, disabled; with Key External but no key input, "NO KEY INPUT" shows
-// beside it. Neither is a parameter, so the panel polls them, four times a second while open.
+// under it. Neither is a parameter, so the panel polls them, four times a second while open.
 class DetectorPanel : public juce::Component
 {
 public:
