@@ -34,6 +34,8 @@ PloomEditor::PloomEditor (PloomProcessor& processorIn)
     plate.setRenderScale (&getRenderScale());
     strip.setRenderScale (&getRenderScale());
 
+    screen.getDetectorChip().onPress = [this] { toggleDetectorPanel(); };
+
     const juce::String outputHelp ("Output: level after processing");
     kelvo::setHelp (outputKnob, outputHelp);
     outputKnob.setHelpText (outputHelp);
@@ -54,6 +56,57 @@ PloomEditor::PloomEditor (PloomProcessor& processorIn)
 }
 
 PloomEditor::~PloomEditor() = default;
+
+void PloomEditor::toggleDetectorPanel()
+{
+    if (detectorPanel != nullptr)
+    {
+        closeDetectorPanel();
+        return;
+    }
+
+    detectorPanel = std::make_unique<DetectorPanel> (processor, screen.getDetectorChip());
+    detectorPanel->finishProvider = [this] { return currentFinish(); };
+    detectorPanel->setRenderScale (&getRenderScale());
+
+    // Deleted on the next message-loop turn: the panel asks to close from its own callbacks.
+    detectorPanel->onClose = [safeThis = juce::Component::SafePointer<PloomEditor> (this),
+                              panel = juce::Component::SafePointer<DetectorPanel> (detectorPanel.get())]
+    {
+        juce::MessageManager::callAsync ([safeThis, panel]
+        {
+            if (safeThis != nullptr && panel != nullptr && safeThis->detectorPanel.get() == panel.getComponent())
+                safeThis->closeDetectorPanel();
+        });
+    };
+
+    getContent().addAndMakeVisible (*detectorPanel);
+    detectorPanel->toFront (false);
+    placeDetectorPanel();
+
+    // Escape reaches the panel through the keyboard focus; only a window on screen has any.
+    if (detectorPanel->isShowing())
+        detectorPanel->grabKeyboardFocus();
+}
+
+void PloomEditor::closeDetectorPanel()
+{
+    detectorPanel.reset();
+}
+
+void PloomEditor::placeDetectorPanel()
+{
+    if (detectorPanel == nullptr)
+        return;
+
+    // Hung from the chip, right edges aligned, so that the screen's "+" beside it stays clear.
+    const auto chip = screen.getDetectorChip().getBounds();
+    detectorPanel->setBounds (screen.getBounds());
+    detectorPanel->plateBounds = { chip.getRight() - DetectorPanel::plateWidth, chip.getBottom() + 8, DetectorPanel::plateWidth,
+                                   DetectorPanel::plateHeight };
+    detectorPanel->layout();
+    detectorPanel->repaint();
+}
 
 kelvo::quarn::Finish PloomEditor::currentFinish() const
 {
@@ -81,6 +134,7 @@ void PloomEditor::layoutBody (juce::Rectangle<int> area)
     plate.repaint();
 
     screen.setPlotBounds ({ 22, 10, stripLeft - 40, juce::jmax (0, rest - juce::jmin (rest, 14) + 8) });
+    placeDetectorPanel();
 }
 
 } // namespace ploom

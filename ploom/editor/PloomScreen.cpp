@@ -3,7 +3,9 @@
 #include "kelvo/ui/look/Fonts.h"
 #include "kelvo/ui/look/TextDrawing.h"
 #include "kelvo/ui/widgets/HelpText.h"
+#include "ploom/editor/DetectorSummary.h"
 #include "ploom/editor/ScreenStyle.h"
+#include "ploom/engine/ParameterTable.h"
 #include "ploom/engine/PloomProcessor.h"
 
 #include <cmath>
@@ -18,6 +20,12 @@ namespace
     constexpr int lastColumn = PlotGeometry::lastColumn;
     // The first columns of a hit-triggered sweep, while the overlay's tags may still move.
     constexpr int overlaySettleColumns = 211;
+
+    // The DETECTOR chip ends with the traces, left of the gain band's "+", its top 4 px above
+    // the plot: the gain line reaches it only above +8 dB, in the sweep's last 14 %. The focus
+    // tag sits left of it on the same line.
+    constexpr int chipWidth = 84, chipHeight = 20, chipAbovePlot = 4;
+    constexpr float focusTagGap = 6.0f, focusTagSize = 12.0f, focusTagAlpha = 0.8f;
 
     juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
     {
@@ -34,6 +42,10 @@ PloomScreen::PloomScreen (PloomProcessor& processorIn)
       sustainAttachment (parameterOf (processorIn, "sustain"), [this] (float v) { sustainValue = v; repaintPlot(); }, nullptr),
       speedAttachment (parameterOf (processorIn, "speed"), [this] (float v) { speedMs = v; repaintPlot(); }, nullptr),
       lengthAttachment (parameterOf (processorIn, "length"), [this] (float v) { lengthMs = v; repaintPlot(); }, nullptr),
+      focusLowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { followFocus(); }, nullptr),
+      focusHighAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { followFocus(); }, nullptr),
+      detectorChip (processorIn),
+      focusTagText (detector::focusTag (processorIn)),
       recorder (processorIn.getHitDisplayFeed()),
       refresh (this, [this] { tick (juce::Time::getMillisecondCounterHiRes() * 0.001); })
 {
@@ -43,6 +55,7 @@ PloomScreen::PloomScreen (PloomProcessor& processorIn)
     lengthAttachment.sendInitialUpdate();
 
     setOpaque (true);
+    addAndMakeVisible (detectorChip);
 
     const juce::String help ("Hits in time: each hit starts a sweep. Input grey, output pearl, GAIN on top = what Ploom "
                              "adds (up) or takes (down). The shaded window is where Sustain works. Hover to read it");
@@ -55,7 +68,37 @@ PloomScreen::~PloomScreen() = default;
 void PloomScreen::setPlotBounds (juce::Rectangle<int> bounds)
 {
     plotBounds = bounds;
+    const auto chipRight = bounds.getX() + juce::roundToInt (geometry().right());
+    detectorChip.setBounds (chipRight - chipWidth, bounds.getY() - chipAbovePlot, chipWidth, chipHeight);
     repaint();
+}
+
+//==============================================================================
+SweepOverlay::Tag PloomScreen::layoutFocusTag() const
+{
+    const auto chip = detectorChip.getBounds().toFloat().translated ((float) -plotBounds.getX(), (float) -plotBounds.getY());
+    return SweepOverlay::rightAlignedTag (focusTagText, chip.getX() - focusTagGap, chip.getCentreY(), focusTagSize, focusTagAlpha);
+}
+
+juce::Rectangle<float> PloomScreen::getFocusTagBounds() const
+{
+    if (focusTagText.isEmpty())
+        return {};
+
+    return layoutFocusTag().pill.translated ((float) plotBounds.getX(), (float) plotBounds.getY());
+}
+
+void PloomScreen::followFocus()
+{
+    auto text = detector::focusTag (processor);
+
+    if (text == focusTagText)
+        return;
+
+    const auto before = getFocusTagBounds();
+    focusTagText = std::move (text);
+    const auto after = getFocusTagBounds();
+    repaint ((before.isEmpty() ? after : after.isEmpty() ? before : before.getUnion (after)).getSmallestIntegerContainer().expanded (1));
 }
 
 void PloomScreen::repaintPlot()
@@ -239,13 +282,21 @@ void PloomScreen::paint (juce::Graphics& g)
         }
     }
 
-    const auto w = plotBounds.getWidth();
-
     if (plotBounds.isEmpty() || ! g.getClipBounds().intersects (plotBounds))
         return;
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (plotBounds.getPosition());
+    paintPlot (g);
+
+    // Over the traces, like the overlay's tags.
+    if (focusTagText.isNotEmpty())
+        SweepOverlay::drawTag (g, layoutFocusTag());
+}
+
+void PloomScreen::paintPlot (juce::Graphics& g)
+{
+    const auto w = plotBounds.getWidth();
 
     if (w > PlotGeometry::margins)
     {

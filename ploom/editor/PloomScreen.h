@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvo/ui/look/RenderScale.h"
+#include "ploom/editor/DetectorChip.h"
 #include "ploom/editor/PlotGeometry.h"
 #include "ploom/editor/SweepOverlay.h"
 #include "ploom/editor/SweepRecorder.h"
@@ -20,7 +21,8 @@ class PloomProcessor;
 // processor's display feed, with the hit at column 60 and the Sustain window shaded over it.
 // Without a qualifying hit for 1000 frames it sweeps freely, without the overlay. The sweeps
 // themselves come from its SweepRecorder; this component draws them, the overlay, the hint
-// and the hover readout, and repaints only what a refresh changed.
+// and the hover readout, and repaints only what a refresh changed. In its top right corner
+// sits the DETECTOR chip and, while a focus filter is on, the focus range as a tag left of it.
 //
 // Everything here runs on the message thread.
 class PloomScreen : public juce::Component
@@ -58,6 +60,13 @@ public:
     // The hover readout for a pointer at x in plot coordinates.
     juce::String readoutAt (float plotX) const;
 
+    // The DETECTOR chip; the editor opens the Detector panel from it.
+    DetectorChip& getDetectorChip() noexcept { return detectorChip; }
+    // The focus tag's text ("FOCUS 120 Hz – 6.0 kHz"), empty with both focus filters off.
+    const juce::String& getFocusTagText() const noexcept { return focusTagText; }
+    // The focus tag as drawn (its pill), in screen coordinates; empty when there is none.
+    juce::Rectangle<float> getFocusTagBounds() const;
+
     const SweepRecorder& getRecorder() const noexcept { return recorder; }
     const juce::String& getReadoutText() const noexcept { return readoutText; }
 
@@ -70,9 +79,15 @@ private:
     void renderBackground (float scale);
     void drawTraces (juce::Graphics&, int from, int to, float alpha) const;
     void drawEmptyHint (juce::Graphics&) const;
+    void paintPlot (juce::Graphics&);
+    SweepOverlay::Tag layoutFocusTag() const;
+    void followFocus();
 
     PloomProcessor& processor;
     juce::ParameterAttachment attackAttachment, sustainAttachment, speedAttachment, lengthAttachment;
+    juce::ParameterAttachment focusLowAttachment, focusHighAttachment;
+    DetectorChip detectorChip;
+    juce::String focusTagText;
 
     float attackValue = 0.0f, sustainValue = 0.0f;
     float speedMs = 15.0f, lengthMs = 250.0f;

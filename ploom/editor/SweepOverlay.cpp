@@ -40,7 +40,7 @@ namespace
         return { tagLeft (t, tw) - 4.0f, t.y - 0.86f * t.size - 2.0f, tw + 8.0f, 1.04f * t.size + 4.0f };
     }
 
-    void drawTag (juce::Graphics& g, const TagPlacement& t)
+    void drawPlacedTag (juce::Graphics& g, const TagPlacement& t)
     {
         const auto pill = tagPill (t);
         g.setColour (ink.withAlpha (0.78f));
@@ -162,10 +162,22 @@ void SweepOverlay::draw (juce::Graphics& g, float h) const
         g.strokePath (arrow, juce::PathStrokeType (1.0f));
     }
 
-    // Every tag's text starts 4 px inside its pill, whatever its anchor was.
     for (const auto& tag : tags)
-        drawTag (g, { tag.text, tag.pill.getX() + 4.0f, tag.pill.getY() + 0.86f * tag.size + 2.0f, tag.size, tag.alpha,
-                      juce::Justification::centredLeft });
+        drawTag (g, tag);
+}
+
+SweepOverlay::Tag SweepOverlay::rightAlignedTag (const juce::String& text, float right, float centreY, float size, float alpha)
+{
+    // The pill runs from 0.86 size + 2 above the baseline to 0.18 size + 2 below it.
+    const TagPlacement t { text, right - 4.0f, centreY + 0.34f * size, size, alpha, juce::Justification::centredRight };
+    return { text, tagPill (t), size, alpha };
+}
+
+void SweepOverlay::drawTag (juce::Graphics& g, const Tag& tag)
+{
+    // Every tag's text starts 4 px inside its pill, whatever its anchor was.
+    drawPlacedTag (g, { tag.text, tag.pill.getX() + 4.0f, tag.pill.getY() + 0.86f * tag.size + 2.0f, tag.size, tag.alpha,
+                        juce::Justification::centredLeft });
 }
 
 } // namespace ploom

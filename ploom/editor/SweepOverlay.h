@@ -40,6 +40,11 @@ struct SweepOverlay
     static SweepOverlay layout (const PlotGeometry&, const SweepRecorder&, const Settings&, bool readoutShown);
 
     void draw (juce::Graphics&, float plotHeight) const;
+
+    // A tag of the overlay's style elsewhere on the screen: its pill ends at `right` and is
+    // centred on `centreY`.
+    static Tag rightAlignedTag (const juce::String& text, float right, float centreY, float size, float alpha);
+    static void drawTag (juce::Graphics&, const Tag&);
 };
 
 } // namespace ploom

@@ -6,6 +6,7 @@
 // It needs a display for keyboard focus and the animations (run it under xvfb-run on a
 // headless Linux machine); without one it still draws every page, unfocused.
 
+#include "DetectorPages.h"
 #include "GalleryPages.h"
 #include "QuarnPages.h"
 #include "ShellPages.h"
@@ -183,6 +184,9 @@ int main (int argc, char* argv[])
                 // The quarn widgets only appear on the night skin the product forces.
                 { "plates", [&] { return night ? gallery::makePlatePage() : nullptr; } },
                 { "strip", [&] { return night ? gallery::makeStripPage (processor) : nullptr; } },
+                // The product's own editor, which forces the night skin.
+                { "detector-closed", [&] { return night ? gallery::makeDetectorClosedPage() : nullptr; } },
+                { "detector-open", [&] { return night ? gallery::makeDetectorOpenPage() : nullptr; } },
             };
 
             for (const auto& [pageName, make] : pages)

@@ -55,6 +55,14 @@ void ToggleChip::toggle()
         onToggle (newState);
 }
 
+void ToggleChip::press()
+{
+    if (onPress)
+        onPress();
+    else
+        toggle();
+}
+
 void ToggleChip::setOn (bool shouldBeOn, bool jump)
 {
     on = shouldBeOn;
@@ -108,7 +116,7 @@ void ToggleChip::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isAltDown() && onAltClick)
         onAltClick();
     else
-        toggle();
+        press();
 }
 
 bool ToggleChip::keyPressed (const juce::KeyPress& key)
@@ -117,7 +125,7 @@ bool ToggleChip::keyPressed (const juce::KeyPress& key)
         return false;
 
     if (isEnabled())
-        toggle();
+        press();
 
     return true;
 }
@@ -130,7 +138,7 @@ void ToggleChip::enablementChanged()
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return PressHandler::create (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
+    return PressHandler::create (*this, juce::AccessibilityRole::toggleButton, [this] { press(); },
                                  [this]
                                  {
                                      auto state = juce::AccessibleState().withCheckable();

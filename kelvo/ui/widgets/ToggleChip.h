@@ -24,8 +24,13 @@ public:
     std::function<void (bool)> onToggle;
     // Optional: Alt-click runs this instead of toggling.
     std::function<void()> onAltClick;
+    // Optional: a click, Return or an accessibility press runs this instead of toggling. The
+    // chip then acts as a button that opens something and shows only the state setOn() gives it.
+    std::function<void()> onPress;
 
     void toggle();
+    // What a click does: onPress when set, else toggle().
+    void press();
     bool isOn() const noexcept { return on; }
     // Sets the state from outside (no onToggle); `jump` skips the animation.
     void setOn (bool shouldBeOn, bool jump);

@@ -43,6 +43,28 @@ TEST_F (UiControls, ChipAltClickRunsItsHookOrToggles)
     EXPECT_FALSE (chip.isOn());
 }
 
+TEST_F (UiControls, ChipWithAPressActionRunsItInsteadOfToggling)
+{
+    // A chip that opens something and shows a state of its own making.
+    ToggleChip chip ("Detector");
+    chip.setBounds (0, 0, 84, 20);
+    int presses = 0, toggles = 0;
+    chip.onPress = [&] { ++presses; };
+    chip.onToggle = [&] (bool) { ++toggles; };
+
+    click (chip);
+    EXPECT_TRUE (chip.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    chip.createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (presses, 3);
+    EXPECT_EQ (toggles, 0);
+    EXPECT_FALSE (chip.isOn());
+
+    chip.setOn (true, true);
+    click (chip);
+    EXPECT_TRUE (chip.isOn()) << "a press leaves the shown state alone";
+    EXPECT_EQ (presses, 4);
+}
+
 TEST_F (UiControls, BoundChipFollowsItsParameter)
 {
     setPlain ("clip", 0.0f);

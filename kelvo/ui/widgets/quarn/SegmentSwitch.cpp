@@ -117,7 +117,25 @@ std::unique_ptr<juce::AccessibilityHandler> SegmentSwitch::createAccessibilityHa
                                  });
 }
 
+void SegmentSwitch::enablementChanged()
+{
+    repaint();
+}
+
 void SegmentSwitch::paint (juce::Graphics& g)
+{
+    const bool enabled = isEnabled();
+
+    if (! enabled)
+        g.beginTransparencyLayer (0.4f);
+
+    paintSegments (g);
+
+    if (! enabled)
+        g.endTransparencyLayer();
+}
+
+void SegmentSwitch::paintSegments (juce::Graphics& g)
 {
     const auto r = getLocalBounds().toFloat().reduced (1.0f);
     drawGlassWell (g, r, finishProvider ? finishProvider() : Finish::purple);

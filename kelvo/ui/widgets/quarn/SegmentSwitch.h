@@ -10,7 +10,8 @@ namespace kelvo::quarn
 {
 
 // A row of labelled segments in a glass well, one of them selected. With a single segment it is
-// an on/off switch (index -1 off, 0 on); with "OFF" and "ON" any click toggles.
+// an on/off switch (index -1 off, 0 on); with "OFF" and "ON" any click toggles. Disabled, it
+// is drawn faded and ignores the mouse and the keys.
 class SegmentSwitch : public juce::Component
 {
 public:
@@ -32,12 +33,14 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void enablementChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     int clampIndex (int i) const noexcept;
     void toggleOrNext();
     bool isOffOn() const;
+    void paintSegments (juce::Graphics&);
 
     juce::StringArray segments;
     int index = 0;

@@ -1,0 +1,200 @@
+#include "ploom/editor/DetectorPanel.h"
+
+#include "kelvo/ui/look/Fonts.h"
+#include "kelvo/ui/look/Palette.h"
+#include "kelvo/ui/look/TextDrawing.h"
+#include "kelvo/ui/widgets/HelpText.h"
+#include "kelvo/ui/widgets/quarn/EngravedCaption.h"
+#include "kelvo/ui/widgets/quarn/Faceplate.h"
+#include "ploom/engine/ParameterTable.h"
+#include "ploom/engine/PloomProcessor.h"
+
+#include <cmath>
+
+namespace ploom
+{
+
+namespace
+{
+    using Style = kelvo::Knob::Style;
+
+    juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
+    {
+        auto* p = processor.getParameterTree().getParameter (id);
+        jassert (p != nullptr);
+        return *p;
+    }
+
+    constexpr int plateVariant = 23;
+    constexpr float column = (float) DetectorPanel::columnWidth;
+    // The centre of the Key column, from the plate's left edge.
+    constexpr float keyCentre = 6.0f + 2.5f * column;
+    const juce::String noKeyInputText ("NO KEY INPUT");
+} // namespace
+
+DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anchorIn)
+    : processor (processorIn),
+      anchor (anchorIn),
+      keyOffered (processorIn.offersKeyInput()),
+      lowCutKnob (parameterOf (processorIn, ParameterTable::focusLow.id), &processorIn.getUndoManager(), "Low Cut",
+                  Style::unipolar),
+      highCutKnob (parameterOf (processorIn, ParameterTable::focusHigh.id), &processorIn.getUndoManager(), "High Cut",
+                   Style::unipolar),
+      listenChip ("Listen"),
+      keySwitch ({ "INT", "EXT" }, "Key"),
+      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { showKey(); },
+                     &processorIn.getUndoManager())
+{
+    setTitle ("Detector");
+    setWantsKeyboardFocus (true);
+
+    keySwitch.onChange = [this] (int index)
+    {
+        keyAttachment.setValueAsCompleteGesture ((float) index);
+        showKey();
+    };
+    keySwitch.finishProvider = [this] { return currentFinish(); };
+    keySwitch.setEnabled (keyOffered);
+
+    listenChip.setOn (processor.listenOn.load(), true);
+    listenChip.onToggle = [this] (bool on) { processor.listenOn.store (on); };
+
+    const std::pair<juce::Component*, juce::String> help[] = {
+        { &lowCutKnob, "Low Cut: the detector ignores the lows below this (Off = all). It changes what finds the hits, not the sound" },
+        { &highCutKnob, "High Cut: the detector ignores the highs above this (Off = all). It changes what finds the hits, not the sound" },
+        { &keySwitch, keyOffered ? "Key: INT = the detector hears the input, EXT = the key input (the host's sidechain)"
+                                 : "Key: the key input is offered by plug-in hosts; here the detector hears the input" },
+        { &listenChip, "Listen: hear what the detector hears (the input or the key, after Low Cut and High Cut)" },
+    };
+
+    for (const auto& [component, text] : help)
+    {
+        kelvo::setHelp (*component, text);
+        component->setHelpText (text);
+        addAndMakeVisible (component);
+    }
+
+    showKey();
+
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    poll.callback = [this] { refresh(); };
+    poll.startTimerHz (4);
+}
+
+DetectorPanel::~DetectorPanel()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+kelvo::quarn::Finish DetectorPanel::currentFinish() const
+{
+    return finishProvider ? finishProvider() : kelvo::quarn::Finish::purple;
+}
+
+void DetectorPanel::close()
+{
+    if (onClose)
+        onClose();
+}
+
+//==============================================================================
+void DetectorPanel::showKey()
+{
+    // Without a key input offered the detector hears the input, whatever Key says.
+    const auto external = keyOffered && parameterOf (processor, ParameterTable::key.id).getValue() >= 0.5f;
+    keySwitch.showIndex (external ? 1 : 0);
+    refresh();
+}
+
+void DetectorPanel::refresh()
+{
+    if (const auto on = processor.listenOn.load(); on != listenChip.isOn())
+        listenChip.setOn (on, false);
+
+    if (const auto missing = keyOffered && processor.isKeyInputMissing(); missing != noKeyInputShown)
+    {
+        noKeyInputShown = missing;
+        repaint (getNoKeyInputArea());
+    }
+}
+
+//==============================================================================
+void DetectorPanel::layout()
+{
+    const auto px = plateBounds.getX(), py = plateBounds.getY();
+
+    for (auto [knob, i] : { std::pair { &lowCutKnob, 0 }, std::pair { &highCutKnob, 1 } })
+        knob->setBounds (px + 6 + juce::roundToInt (((float) i + 0.5f) * column) - 45, py + 18, 90, 120);
+
+    const auto kx = px + juce::roundToInt (keyCentre);
+    keySwitch.setBounds (kx - 40, py + 44, 80, 28);
+    // Its foot on the knobs' value boxes' line.
+    listenChip.setBounds (kx - 40, py + 116, 80, 22);
+}
+
+juce::Rectangle<int> DetectorPanel::getNoKeyInputArea() const
+{
+    // Midway between the Key switch and Listen.
+    return { plateBounds.getX() + juce::roundToInt (keyCentre) - 50, plateBounds.getY() + 86, 100, 16 };
+}
+
+bool DetectorPanel::hitTest (int x, int y)
+{
+    return plateBounds.contains (x, y);
+}
+
+void DetectorPanel::paint (juce::Graphics& g)
+{
+    if (plateBounds.isEmpty())
+        return;
+
+    kelvo::quarn::drawFaceplate (plateImage, g, *this, plateBounds, currentFinish(), plateVariant, renderScale);
+
+    const auto p = plateBounds.toFloat();
+
+    // An engraved separator between the focus filters and the Key column, as on the control plate.
+    const auto x = std::round (p.getX() + 6.0f + 2.0f * column);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRect (x, p.getY() + 22.0f, 1.0f, 106.0f);
+    g.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
+    g.fillRect (x + 1.0f, p.getY() + 22.0f, 1.0f, 106.0f);
+
+    const auto kx = p.getX() + keyCentre;
+    // Faded with its switch where no key input is offered.
+    kelvo::quarn::drawEngravedCaption (g, "Key", kx, p.getY() + 32.0f, 11.5f, keyOffered ? 0.8f : 0.35f);
+
+    if (noKeyInputShown)
+    {
+        g.setFont (kelvo::screenLabelFont (10.5f, 3).withExtraKerningFactor (0.06f));
+        g.setColour (kelvo::palette().caution);
+        kelvo::drawText (g, noKeyInputText, getNoKeyInputArea().toFloat(), juce::Justification::centred, false);
+    }
+}
+
+//==============================================================================
+void DetectorPanel::mouseDown (const juce::MouseEvent& e)
+{
+    auto* clicked = e.eventComponent;
+
+    if (clicked == nullptr)
+        return;
+
+    // The panel's own clicks, and the chip's, which toggles the panel itself.
+    if (clicked == this || isParentOf (clicked) || clicked == &anchor || anchor.isParentOf (clicked))
+        return;
+
+    // Only clicks elsewhere in the plug-in window close the panel, not clicks in the host's.
+    if (clicked->getTopLevelComponent() == getTopLevelComponent())
+        close();
+}
+
+bool DetectorPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+
+    close();
+    return true;
+}
+
+} // namespace ploom

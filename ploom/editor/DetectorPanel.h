@@ -1,0 +1,89 @@
+#pragma once
+
+#include "kelvo/ui/look/Finish.h"
+#include "kelvo/ui/look/RenderScale.h"
+#include "kelvo/ui/widgets/Knob.h"
+#include "kelvo/ui/widgets/TimedCallback.h"
+#include "kelvo/ui/widgets/ToggleChip.h"
+#include "kelvo/ui/widgets/quarn/FaceplateCache.h"
+#include "kelvo/ui/widgets/quarn/SegmentSwitch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ploom
+{
+
+class PloomProcessor;
+
+// The Detector panel, dropped under the hit screen's DETECTOR chip: on a faceplate, the focus
+// filters (Low Cut and High Cut), the Key switch (INT / EXT) and Listen (hear what the
+// detector hears). Like the preset browser it asks to close (through onClose) on a click
+// elsewhere in the plug-in window or on Escape; a click on its anchor, the chip, is the
+// chip's, which toggles the panel.
+//
+// The component covers the editor's left area so that the plate's shadows have room; only the
+// plate takes the mouse. Without a key input offered (the standalone application) the Key
+// switch stays at INT, disabled; with Key External but no key input, "NO KEY INPUT" shows
+// under it. Neither is a parameter, so the panel polls them, four times a second while open.
+class DetectorPanel : public juce::Component
+{
+public:
+    // The plate's size. Its columns: Low Cut, High Cut, then Key over Listen; a stereo group
+    // would take a fourth column of the same width right of Key.
+    static constexpr int columns = 3;
+    static constexpr int columnWidth = 112;
+    static constexpr int plateWidth = 12 + columns * columnWidth;
+    static constexpr int plateHeight = 150;
+
+    DetectorPanel (PloomProcessor&, juce::Component& anchor);
+    ~DetectorPanel() override;
+
+    std::function<void()> onClose;
+    // The finish to paint with; purple while unset.
+    std::function<kelvo::quarn::Finish()> finishProvider;
+    void setRenderScale (kelvo::RenderScale* scale) noexcept { renderScale = scale; }
+
+    // The plate in panel coordinates; the editor sets it, then calls layout().
+    juce::Rectangle<int> plateBounds;
+    void layout();
+
+    // Reads Listen and whether the key input is missing; repaints only what changed.
+    void refresh();
+
+    kelvo::Knob& getLowCutKnob() noexcept { return lowCutKnob; }
+    kelvo::Knob& getHighCutKnob() noexcept { return highCutKnob; }
+    kelvo::ToggleChip& getListenChip() noexcept { return listenChip; }
+    kelvo::quarn::SegmentSwitch& getKeySwitch() noexcept { return keySwitch; }
+    bool showsNoKeyInput() const noexcept { return noKeyInputShown; }
+    // Where "NO KEY INPUT" is drawn, in panel coordinates.
+    juce::Rectangle<int> getNoKeyInputArea() const;
+
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+private:
+    kelvo::quarn::Finish currentFinish() const;
+    void showKey();
+    void close();
+
+    PloomProcessor& processor;
+    juce::Component& anchor;
+    const bool keyOffered;
+    kelvo::Knob lowCutKnob, highCutKnob;
+    kelvo::ToggleChip listenChip;
+    kelvo::quarn::SegmentSwitch keySwitch;
+    juce::ParameterAttachment keyAttachment;
+    bool noKeyInputShown = false;
+    kelvo::quarn::FaceplateCache plateImage;
+    kelvo::RenderScale* renderScale = nullptr;
+    kelvo::TimedCallback poll;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)
+};
+
+} // namespace ploom

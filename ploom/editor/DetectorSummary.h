@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace ploom
+{
+
+class PloomProcessor;
+
+// What the hit screen says about the detector's settings while the Detector panel is closed.
+namespace detector
+{
+    // The focus tag: "FOCUS 120 Hz – 6.0 kHz" with both filters on, "FOCUS ABOVE 120 Hz" with
+    // Low Cut alone, "FOCUS BELOW 6.0 kHz" with High Cut alone, empty with both off. The numbers
+    // are the parameters' own text.
+    juce::String focusTag (PloomProcessor&);
+
+    // Whether the detector differs from its defaults: a focus filter on, or Key External where
+    // the host offers a key input (the standalone application has none, so there Key is moot).
+    bool differsFromDefaults (PloomProcessor&);
+
+    // Key External where a key input is offered.
+    bool usesKeyInput (PloomProcessor&);
+} // namespace detector
+
+} // namespace ploom
