@@ -41,6 +41,16 @@ juce::String focusTag (PloomProcessor& processor)
     return {};
 }
 
+juce::String screenTag (PloomProcessor& processor)
+{
+    const auto focus = focusTag (processor);
+
+    if (! processor.listenOn.load())
+        return focus;
+
+    return focus.isEmpty() ? juce::String ("LISTEN") : "LISTEN " + juce::String::charToString ((juce::juce_wchar) 0x00b7) + " " + focus;
+}
+
 bool usesKeyInput (PloomProcessor& processor)
 {
     return processor.offersKeyInput() && parameterOf (processor, ParameterTable::key.id).getValue() >= 0.5f;

@@ -15,6 +15,10 @@ namespace detector
     // are the parameters' own text.
     juce::String focusTag (PloomProcessor&);
 
+    // The screen's tag: the focus tag, led by "LISTEN" while Listen plays what the detector
+    // hears (so that it shows with the panel closed, too).
+    juce::String screenTag (PloomProcessor&);
+
     // Whether the detector differs from its defaults: a focus filter on, or Key External where
     // the host offers a key input (the standalone application has none, so there Key is moot).
     bool differsFromDefaults (PloomProcessor&);

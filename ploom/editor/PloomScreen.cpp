@@ -45,7 +45,7 @@ PloomScreen::PloomScreen (PloomProcessor& processorIn)
       focusLowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { followFocus(); }, nullptr),
       focusHighAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { followFocus(); }, nullptr),
       detectorChip (processorIn),
-      focusTagText (detector::focusTag (processorIn)),
+      focusTagText (detector::screenTag (processorIn)),
       recorder (processorIn.getHitDisplayFeed()),
       refresh (this, [this] { tick (juce::Time::getMillisecondCounterHiRes() * 0.001); })
 {
@@ -90,7 +90,8 @@ juce::Rectangle<float> PloomScreen::getFocusTagBounds() const
 
 void PloomScreen::followFocus()
 {
-    auto text = detector::focusTag (processor);
+    listenShown = processor.listenOn.load();
+    auto text = detector::screenTag (processor);
 
     if (text == focusTagText)
         return;
@@ -117,6 +118,10 @@ void PloomScreen::tick (double now)
 {
     const auto dt = lastTimestamp <= 0.0 ? 1.0 / 60.0 : juce::jlimit (0.0, 0.1, now - lastTimestamp);
     lastTimestamp = now;
+
+    // Listen is a switch of the processor's, not a parameter: the tag follows it here.
+    if (processor.listenOn.load() != listenShown)
+        followFocus();
 
     const auto changes = recorder.refresh (dt, attackValue != 0.0f || sustainValue != 0.0f);
 

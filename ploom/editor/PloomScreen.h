@@ -88,6 +88,7 @@ private:
     juce::ParameterAttachment focusLowAttachment, focusHighAttachment;
     DetectorChip detectorChip;
     juce::String focusTagText;
+    bool listenShown = false;
 
     float attackValue = 0.0f, sustainValue = 0.0f;
     float speedMs = 15.0f, lengthMs = 250.0f;

@@ -167,16 +167,20 @@ TEST_F (DetectorPanel, ChipLightsWhileTheDetectorDiffersFromItsDefaults)
 
 TEST_F (DetectorPanel, FocusTagNamesTheRangeAndKeepsClearOfTheOtherMarks)
 {
+    const auto middleDot = juce::String::charToString ((juce::juce_wchar) 0x00b7);
     const struct
     {
         float low, high;
         juce::String text;
+        bool listen = false;
     } cases[] = {
         { 20.0f, 20000.0f, "" },
         { 120.0f, 6000.0f, "FOCUS 120 Hz " + enDash + " 6.0 kHz" },
         { 120.0f, 20000.0f, "FOCUS ABOVE 120 Hz" },
         { 20.0f, 6000.0f, "FOCUS BELOW 6.0 kHz" },
         { 10000.0f, 100.0f, "FOCUS 10.0 kHz " + enDash + " 100 Hz" }, // the widest
+        { 20.0f, 20000.0f, "LISTEN", true },                           // Listen shows with the panel closed
+        { 120.0f, 6000.0f, "LISTEN " + middleDot + " FOCUS 120 Hz " + enDash + " 6.0 kHz", true },
     };
 
     const auto plot = screen().getPlotBounds().toFloat();
@@ -185,7 +189,9 @@ TEST_F (DetectorPanel, FocusTagNamesTheRangeAndKeepsClearOfTheOtherMarks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
+        processor.listenOn = c.listen;
         setDetector (c.low, c.high, false);
+        pumpMessages (50); // the screen's refresh notices Listen
         EXPECT_EQ (screen().getFocusTagText(), c.text);
 
         const auto tag = screen().getFocusTagBounds();
