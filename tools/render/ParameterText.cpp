@@ -22,14 +22,17 @@ std::optional<ParameterText::Style> ParameterText::findStyle (const juce::Ranged
         { signedDecibelText, kelvo::params::numberFromText },
         { kelvo::params::percentText, kelvo::params::numberFromText },
         { kelvo::params::timeText, kelvo::params::timeFromText },
+        { kelvo::params::frequencyText, kelvo::params::frequencyFromText },
     };
 
     for (const auto& style : styles)
     {
         auto matches = true;
 
+        // A frequency reads "Off" at the end where its stage leaves the path.
         for (const auto position : { 0.0f, p.getDefaultValue(), 1.0f })
-            matches = matches && style.toText (p.convertFrom0to1 (position)) == p.getText (position, 64);
+            matches = matches && (style.toText (p.convertFrom0to1 (position)) == p.getText (position, 64)
+                                  || (style.toText == kelvo::params::frequencyText && p.getText (position, 64) == "Off"));
 
         if (matches)
             return style;

@@ -52,12 +52,26 @@ RenderJob::Setting RenderJob::applySetting (juce::AudioProcessor& processor, con
         return {};
     }
 
-    // The parameters' parsers read any text; only text with a number in it is a value.
-    if (! text.containsAnyOf ("0123456789"))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    {
+        const auto index = choice->choices.indexOf (valueText.trim(), true);
+
+        if (index < 0)
+            return { cannotRead + " (use " + choice->choices.joinIntoString (" or ") + ")", {} };
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+        return {};
+    }
+
+    // The parameters' parsers read any text; only text with a number in it is a value, or "off"
+    // where the parameter has such an end.
+    const auto saysOff = text == "off" && (parameter->getText (0.0f, 64) == "Off" || parameter->getText (1.0f, 64) == "Off");
+
+    if (! text.containsAnyOf ("0123456789") && ! saysOff)
         return { cannotRead, {} };
 
     const ParameterText texts (*parameter);
-    const auto plain = texts.plainFrom (valueText);
+    const auto plain = saysOff ? std::optional<double>() : texts.plainFrom (valueText);
     const auto normalised = parameter->getValueForText (valueText);
 
     if ((plain.has_value() && ! std::isfinite (*plain)) || ! std::isfinite (normalised))

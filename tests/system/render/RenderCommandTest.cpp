@@ -482,4 +482,21 @@ TEST_F (RenderCommand, KeyFileShapesTheInputAndListenPlaysIt)
 
     run = runRenderer ({ "--help" });
     EXPECT_TRUE (run.output.contains ("--key FILE") && run.output.contains ("--listen") && run.output.contains ("focusLow"));
+
+    // The detector's settings as the plug-in shows them, saved as set.
+    const auto state = dir.getChildFile ("state.bin");
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "focusLow=6k", "--set", "focusHigh=off",
+                         "--set", "key=external", "--save-state", state.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_NEAR (storedValue (state, "focusLow"), 6000.0, 0.5);
+    EXPECT_NEAR (storedValue (state, "focusHigh"), 20000.0, 0.5);
+    EXPECT_EQ (storedValue (state, "key"), 1.0);
+
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "key=sidechain" });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("Internal or External")) << run.output;
+
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "focusLow=5" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("outside")) << run.output;
 }
