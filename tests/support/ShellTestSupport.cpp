@@ -51,6 +51,10 @@ HostWindow::HostWindow (juce::Component& contentIn) : content (contentIn)
     // application has no focus).
     setWantsKeyboardFocus (true);
     toFront (true);
+
+    // The screen's own pointer rests beside the window: JUCE follows the real pointer too, and
+    // one left over the window would hover (and move) whatever lies under it.
+    juce::Desktop::setMousePosition (getScreenBounds().getBottomRight() + juce::Point<int> (20, 20));
     pumpMessages (30);
 }
 

@@ -30,11 +30,10 @@ protected:
     HeaderBar& header() { return editor->getHeader(); }
     PresetBrowser* browser() { return header().getActions().getBrowser(); }
 
-    // Opens the "More..." menu with the screen's pointer away from it (a menu highlights the item
-    // under the pointer), so that only the keys choose.
+    // Opens the "More..." menu. The screen's pointer rests beside the window (HostWindow), away
+    // from the menu, which would highlight the item under it: only the keys choose.
     void openMoreMenu()
     {
-        juce::Desktop::setMousePosition ({ 0, 0 });
         clickCentre (browser()->getKey (4));
         pumpMessages (50);
     }
