@@ -53,6 +53,13 @@ struct Float4
     // Lanes 1, 1, 3, 3.
     Float4 oddLanesDoubled() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)) }; }
 
+    static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    // Lane L in every lane.
+    template <int L>
+    Float4 spread() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (L, L, L, L)) }; }
+
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
@@ -89,6 +96,12 @@ struct Float4
     }
 
     Float4 oddLanesDoubled() const noexcept { return { vtrn2q_f32 (v, v) }; }
+
+    static Float4 load (const float* p) noexcept { return { vld1q_f32 (p) }; }
+    void store (float* p) const noexcept { vst1q_f32 (p, v); }
+
+    template <int L>
+    Float4 spread() const noexcept { return { vdupq_laneq_f32 (v, L) }; }
 
     float lane0() const noexcept { return vgetq_lane_f32 (v, 0); }
     float lane1() const noexcept { return vgetq_lane_f32 (v, 1); }
@@ -132,6 +145,12 @@ struct Float4
     }
 
     Float4 oddLanesDoubled() const noexcept { return { { v[1], v[1], v[3], v[3] } }; }
+
+    static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept { for (int k = 0; k < 4; ++k) p[k] = v[k]; }
+
+    template <int L>
+    Float4 spread() const noexcept { return { { v[L], v[L], v[L], v[L] } }; }
 
     float lane0() const noexcept { return v[0]; }
     float lane1() const noexcept { return v[1]; }

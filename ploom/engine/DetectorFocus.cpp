@@ -24,6 +24,7 @@ void DetectorFocus::prepare (double sampleRate, int newBlockSize)
 
 void DetectorFocus::reset()
 {
+    blocks.drop();
     lowCut.reset();
     highCut.reset();
 }
@@ -35,6 +36,10 @@ bool DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexc
 
     if (lowOn && highOn && lowCutHz > highCutHz)
         lowCutHz = highCutHz = std::sqrt (lowCutHz * highCutHz);
+
+    // A change hands the states back to the filters, which glide or jump on their own.
+    if (blocks.isRunning() && (lowCut.wouldChange (lowOn, lowCutHz) || highCut.wouldChange (highOn, highCutHz)))
+        blocks.stop (lowCut, highCut);
 
     const auto lowJumped = lowCut.setTarget (lowOn, lowCutHz);
     const auto highJumped = highCut.setTarget (highOn, highCutHz);
@@ -57,14 +62,28 @@ const float* const* DetectorFocus::process (const float* const* in, int numChann
     outputs[0] = buffers[0].data();
     outputs[1] = buffers[1].data();
 
-    // The high-pass reads the input; the low-pass works in place on what it wrote.
-    if (lowCut.isEngaged())
+    const auto steady = (! lowCut.isEngaged() || lowCut.isSteady()) && (! highCut.isEngaged() || highCut.isSteady());
+
+    if (steady)
     {
+        if (blocks.isRunning() && blocks.getNumChannels() != numChannels)
+            blocks.stop (lowCut, highCut);
+
+        if (! blocks.isRunning())
+            blocks.start (lowCut, highCut, numChannels, from);
+
+        blocks.process (from, outputs, numSamples);
+    }
+    // The high-pass reads the input; the low-pass works in place on what it wrote.
+    else if (lowCut.isEngaged())
+    {
+        blocks.stop (lowCut, highCut);
         lowCut.process (from, outputs, numChannels, numSamples);
         highCut.process (outputs, outputs, numChannels, numSamples);
     }
     else
     {
+        blocks.stop (lowCut, highCut);
         highCut.process (from, outputs, numChannels, numSamples);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ploom/engine/FocusBlocks.h"
 #include "ploom/engine/FocusFilter.h"
 
 #include <vector>
@@ -38,6 +39,7 @@ public:
 private:
     FocusFilter lowCut { FocusFilter::Kind::highPass, 20.0f };
     FocusFilter highCut { FocusFilter::Kind::lowPass, 20000.0f };
+    FocusBlocks blocks; // runs both while they hold still
     std::vector<float> buffers[2];
     float* outputs[2] {};
     const float* heard[2] {};

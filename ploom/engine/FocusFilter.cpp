@@ -53,6 +53,15 @@ void FocusFilter::finishGlide() noexcept
     }
 }
 
+bool FocusFilter::wouldChange (bool on, float hz) const noexcept
+{
+    if (! engaged)
+        return on;
+
+    const auto target = on ? std::clamp (hz, lowestHz, highestHz) : std::clamp (offHz, lowestHz, highestHz);
+    return target != targetHz || leaving == on;
+}
+
 bool FocusFilter::setTarget (bool on, float hz) noexcept
 {
     const auto off = std::clamp (offHz, lowestHz, highestHz);

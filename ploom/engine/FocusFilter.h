@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace ploom
 {
 
@@ -26,6 +28,9 @@ public:
     // the corner jumped there at once (a move of more than half an octave) instead of gliding.
     bool setTarget (bool on, float hz) noexcept;
 
+    // Whether setTarget (on, hz) would change anything.
+    bool wouldChange (bool on, float hz) const noexcept;
+
     // Goes straight to where it is heading (the first block of a run does not glide).
     void finishGlide() noexcept;
 
@@ -41,12 +46,22 @@ public:
     // The filter's magnitude response at hz for its current corner (for tests and displays).
     double magnitudeAt (double hz) const noexcept;
 
-private:
+    // The step as a state-space system: state' = A state + b x, y = c state + d x.
     struct Coefficients
     {
         float a11, a12, a21, a22, b1, b2; // state update
         float c1, c2, d;                  // output
     };
+
+    // For a caller that runs the step itself (DetectorFocus's four-sample blocks): valid while
+    // the filter is engaged and not gliding. A caller that takes over a filter just switched on
+    // starts its state from the first input itself (takeEntering tells it so, once).
+    bool isSteady() const noexcept { return engaged && remainingSteps == 0; }
+    bool takeEntering() noexcept { return std::exchange (entering, false); }
+    const Coefficients& getCoefficients() const noexcept { return k; }
+    float* getState (int channel) noexcept { return state[channel]; }
+
+private:
 
     void setCorner (float hz) noexcept;
     void processSteady (const float* const* in, float* const* out, int numChannels, int numSamples) noexcept;

@@ -24,13 +24,18 @@ namespace
         return audio;
     }
 
-    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double rate, const std::function<int()>& nextBlockSize)
+    using Texts = std::vector<std::pair<const char*, const char*>>;
+
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, double rate, const std::function<int()>& nextBlockSize,
+                                     const Texts& more = {})
     {
         ploom::PloomProcessor p;
         auto& tree = p.getParameterTree();
-        const std::pair<const char*, const char*> settings[] = {
+        Texts settings {
             { "attack", "60" }, { "sustain", "-40" }, { "speed", "8" }, { "clip", "On" }, { "lookahead", "2" }, { "mix", "90" },
         };
+        settings.insert (settings.end(), more.begin(), more.end());
+
         for (const auto& [id, text] : settings)
         {
             auto* param = tree.getParameter (id);
@@ -58,20 +63,26 @@ TEST (WholePlugin, OutputDoesNotDependOnTheHostsBlockSizes)
 {
     constexpr double rate = 48000.0;
     const auto input = hits (rate, 2.0);
-    const auto reference = render (input, rate, [] { return 512; });
 
-    juce::Random random (5);
-    const std::pair<const char*, std::function<int()>> schedules[] = {
-        { "1", [] { return 1; } },       { "7", [] { return 7; } },         { "64", [] { return 64; } },
-        { "4096", [] { return 4096; } }, { "random", [&] { return 1 + random.nextInt (4096); } },
-    };
-
-    for (const auto& [name, schedule] : schedules)
+    // With the detector's focus too: its filters run four samples at a time, across blocks.
+    for (const auto& more : { Texts {}, Texts { { "focusLow", "150" }, { "focusHigh", "5000" } } })
     {
-        const auto out = render (input, rate, schedule);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < out.getNumSamples(); ++i)
-                ASSERT_EQ (out.getSample (ch, i), reference.getSample (ch, i)) << "blocks of " << name << ", sample " << i;
+        SCOPED_TRACE (more.empty() ? "focus off" : "focus on");
+        const auto reference = render (input, rate, [] { return 512; }, more);
+
+        juce::Random random (5);
+        const std::pair<const char*, std::function<int()>> schedules[] = {
+            { "1", [] { return 1; } },       { "7", [] { return 7; } },         { "64", [] { return 64; } },
+            { "4096", [] { return 4096; } }, { "random", [&] { return 1 + random.nextInt (4096); } },
+        };
+
+        for (const auto& [name, schedule] : schedules)
+        {
+            const auto out = render (input, rate, schedule, more);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_EQ (out.getSample (ch, i), reference.getSample (ch, i)) << "blocks of " << name << ", sample " << i;
+        }
     }
 }
 
