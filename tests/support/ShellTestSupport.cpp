@@ -102,6 +102,9 @@ void clickCentre (juce::Component& c, juce::ModifierKeys mods)
 
 void moveMouse (juce::Component& c, juce::Point<float> position)
 {
+    // The screen's pointer goes there too: JUCE follows the real pointer, and would otherwise
+    // move the hover back to wherever that rests.
+    juce::Desktop::setMousePosition (c.localPointToGlobal (position).roundToInt());
     send (c, position, {});
 }
 
