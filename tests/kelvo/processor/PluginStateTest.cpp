@@ -105,6 +105,9 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
     setPlain (source, "length", 800.0f);
     setPlain (source, "clipGuard", 1.0f);
     setPlain (source, "bypass", 1.0f);
+    setPlain (source, "focusLow", 300.0f);
+    setPlain (source, "focusHigh", 6000.0f);
+    setPlain (source, "key", 1.0f);
     source.getParameterTree().state.setProperty ("presetName", "My Kick", nullptr);
     source.getParameterTree().state.setProperty ("quarnFinish", 0, nullptr);
     source.getParameterTree().state.setProperty ("fromNewerVersion", "keep me", nullptr);
@@ -128,6 +131,11 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
     target.getABCompare().switchTo (0);
     EXPECT_FLOAT_EQ (plainOf (target, "attack"), 50.0f);
     EXPECT_FLOAT_EQ (plainOf (target, "bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (plainOf (target, "focusLow"), 20.0f) << "slot A was stored before the focus moved";
+    target.getABCompare().switchTo (1);
+    EXPECT_NEAR (plainOf (target, "focusHigh"), 6000.0f, 0.1f);
+    EXPECT_FLOAT_EQ (plainOf (target, "key"), 1.0f);
+    target.getABCompare().switchTo (0);
 
     // Restored saved-only parts do not stay in the live tree, and a second save still holds one A/B element.
     EXPECT_FALSE (state.hasProperty ("stateVersion"));
