@@ -153,11 +153,7 @@ void DetectorPanel::paint (juce::Graphics& g)
     const auto p = plateBounds.toFloat();
 
     // An engraved separator between the focus filters and the Key column, as on the control plate.
-    const auto x = std::round (p.getX() + 6.0f + 2.0f * column);
-    g.setColour (juce::Colours::black.withAlpha (0.55f));
-    g.fillRect (x, p.getY() + 22.0f, 1.0f, 106.0f);
-    g.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
-    g.fillRect (x + 1.0f, p.getY() + 22.0f, 1.0f, 106.0f);
+    kelvo::quarn::drawEngravedSeparator (g, std::round (p.getX() + 6.0f + 2.0f * column), p.getY() + 22.0f, 106.0f);
 
     const auto kx = p.getX() + keyCentre;
     // Faded with its switch where no key input is offered.

@@ -160,11 +160,7 @@ void PloomPlate::paint (juce::Graphics& g)
     // column and Mix.
     for (const auto k : { 2.0f, 4.0f, 5.0f })
     {
-        const auto x = (float) roundEven ((double) (p.getX() + k * c + 6.0f));
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.fillRect (x, p.getY() + 22.0f, 1.0f, 106.0f);
-        g.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
-        g.fillRect (x + 1.0f, p.getY() + 22.0f, 1.0f, 106.0f);
+        kelvo::quarn::drawEngravedSeparator (g, (float) roundEven ((double) (p.getX() + k * c + 6.0f)), p.getY() + 22.0f, 106.0f);
     }
 
     const auto captionX = p.getX() + 6.0f + 4.5f * c;

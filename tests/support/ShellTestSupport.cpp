@@ -58,6 +58,20 @@ HostWindow::HostWindow (juce::Component& contentIn) : content (contentIn)
     pumpMessages (30);
 }
 
+int framesInQuietestSecond (HostWindow& host)
+{
+    int quietest = -1;
+
+    for (int attempt = 0; attempt < 3 && quietest != 0; ++attempt)
+    {
+        const auto frames = host.frames;
+        pumpMessages (1000);
+        quietest = quietest < 0 ? host.frames - frames : juce::jmin (quietest, host.frames - frames);
+    }
+
+    return quietest;
+}
+
 HostWindow::~HostWindow()
 {
     removeChildComponent (&content);

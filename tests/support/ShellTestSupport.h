@@ -49,6 +49,11 @@ private:
     juce::Component& content;
 };
 
+// Frames the window painted in the quietest of up to three seconds of pumped messages: the X
+// server may send a stray expose now and then (another program drawing on the same server is
+// enough), while a window that keeps repainting does so in every one of them.
+int framesInQuietestSecond (HostWindow&);
+
 // Mouse input through the window's peer, as the operating system delivers it: the event goes
 // to whatever component lies under the point, and to the desktop's global listeners.
 void click (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {});

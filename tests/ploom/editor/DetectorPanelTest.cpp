@@ -349,18 +349,8 @@ TEST_F (DetectorPanel, NothingRepaintsWhileItIsOpenAndNothingChanges)
     EXPECT_TRUE (pumpUntil ([this] { return screen().getRecorder().getHintAlpha() >= 1.0f; }, 5000));
     pumpMessages (300);
 
-    // As in the editor's own test: three quiet seconds to find one without a frame, while the
-    // panel polls four times in each.
-    int framesInQuietSecond = -1;
-
-    for (int attempt = 0; attempt < 3 && framesInQuietSecond != 0; ++attempt)
-    {
-        const auto frames = host.frames;
-        pumpMessages (1000);
-        framesInQuietSecond = host.frames - frames;
-    }
-
-    EXPECT_EQ (framesInQuietSecond, 0);
+    // The panel polls four times a second; none of that may paint.
+    EXPECT_EQ (framesInQuietestSecond (host), 0);
 }
 
 } // namespace kelvo::test

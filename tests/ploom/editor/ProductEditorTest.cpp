@@ -184,19 +184,7 @@ TEST_F (ProductEditor, NothingRepaintsWhileNothingChanges)
     pumpMessages (300);
     EXPECT_GT (host.frames, opened) << "the fade was drawn";
 
-    // The X server may send a stray expose now and then (another program drawing on the same
-    // server is enough), so the editor gets three quiet seconds to show one without a frame:
-    // an editor that keeps repainting does so in every one of them.
-    int framesInQuietSecond = -1;
-
-    for (int attempt = 0; attempt < 3 && framesInQuietSecond != 0; ++attempt)
-    {
-        const auto frames = host.frames;
-        pumpMessages (1000);
-        framesInQuietSecond = host.frames - frames;
-    }
-
-    EXPECT_EQ (framesInQuietSecond, 0);
+    EXPECT_EQ (framesInQuietestSecond (host), 0);
 }
 
 } // namespace kelvo::test

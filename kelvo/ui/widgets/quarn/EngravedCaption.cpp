@@ -36,4 +36,12 @@ void drawEngravedCaption (juce::Graphics& g, const juce::String& text, float x, 
     drawTextAt (g, caption, left, std::round (baselineY), juce::Justification::left);
 }
 
+void drawEngravedSeparator (juce::Graphics& g, float x, float top, float height)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRect (x, top, 1.0f, height);
+    g.setColour (juce::Colour (235, 235, 242).withAlpha (0.12f));
+    g.fillRect (x + 1.0f, top, 1.0f, height);
+}
+
 } // namespace kelvo::quarn

@@ -11,4 +11,8 @@ namespace kelvo::quarn
 void drawEngravedCaption (juce::Graphics& g, const juce::String& text, float x, float baselineY, float size,
                           float alpha, float widthLimit = 0.0f);
 
+// A vertical line engraved into a plate between control groups: a dark pixel column with a light
+// one beside it, from top for height pixels.
+void drawEngravedSeparator (juce::Graphics& g, float x, float top, float height);
+
 } // namespace kelvo::quarn
