@@ -25,6 +25,7 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
     savedTree = parameters.state.createCopy();
     parameters.state.addListener (this);
     addListener (this);
+    processorLayoutsChanged();
 }
 
 KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout,
@@ -222,17 +223,12 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     juce::AudioBuffer<float> sidechainView;
     juce::AudioBuffer<float>* sidechain = nullptr;
 
-    if (getBusCount (true) > 1)
+    // A host may hand over fewer channels than the layout names: then there is no sidechain.
+    if (const auto side = sidechainChannels.load (std::memory_order_relaxed);
+        side != 0 && inputsConnected.load (std::memory_order_relaxed) && buffer.getNumChannels() >= (side >> 8) + (side & 0xff))
     {
-        // A host may hand over fewer channels than the layout names: then there is no sidechain.
-        if (auto* bus = getBus (true, 1); bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0
-                                          && inputsConnected.load (std::memory_order_relaxed)
-                                          && buffer.getNumChannels() >= getChannelIndexInProcessBlockBuffer (true, 1, 0)
-                                                                           + bus->getNumberOfChannels())
-        {
-            sidechainView = getBusBuffer (buffer, true, 1);
-            sidechain = &sidechainView;
-        }
+        sidechainView.setDataToReferTo (buffer.getArrayOfWritePointers() + (side >> 8), side & 0xff, numSamples);
+        sidechain = &sidechainView;
     }
 
     if (getMainBusNumInputChannels() == 1 && main.getNumChannels() == 2)
@@ -274,6 +270,17 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         latencyChanged.raise();
 
     outputMeter.addBlock (main);
+}
+
+void KelvoProcessor::processorLayoutsChanged()
+{
+    auto side = 0;
+
+    if (auto* bus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr; bus != nullptr && bus->isEnabled())
+        if (const auto count = bus->getNumberOfChannels(); count > 0 && count < 256)
+            side = (getChannelIndexInProcessBlockBuffer (true, 1, 0) << 8) | count;
+
+    sidechainChannels.store (side, std::memory_order_relaxed);
 }
 
 juce::int64 KelvoProcessor::readTimelinePosition (bool& playingFromStart)

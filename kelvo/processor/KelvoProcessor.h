@@ -155,6 +155,7 @@ private:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void processorLayoutsChanged() override;
     void recordUndoValue (int parameterIndex);
 
     // State shared with other threads (KelvoProcessorState.cpp).
@@ -214,6 +215,10 @@ private:
     std::atomic<bool> resetRequested { false };
 
     bool blockStartsAfterSilence = false; // audio thread
+
+    // Where the sidechain's channels sit in processBlock's buffer: (first channel << 8) | count,
+    // 0 without one. Worked out when the layout changes, so that a block only reads it.
+    std::atomic<int> sidechainChannels { 0 };
     double currentSampleRate = 44100.0;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };

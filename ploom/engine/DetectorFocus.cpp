@@ -34,6 +34,10 @@ bool DetectorFocus::setRange (float lowCutHz, float highCutHz, bool first) noexc
     const auto lowOn = ! ParameterTable::focusLowIsOff (lowCutHz);
     const auto highOn = ! ParameterTable::focusHighIsOff (highCutHz);
 
+    // Both off and out of the path (nearly always): nothing to do, on every chunk.
+    if (! lowOn && ! highOn && ! lowCut.isEngaged() && ! highCut.isEngaged())
+        return false;
+
     if (lowOn && highOn && lowCutHz > highCutHz)
         lowCutHz = highCutHz = std::sqrt (lowCutHz * highCutHz);
 
