@@ -10,6 +10,13 @@
 # silence instead of copying from a null pointer, and tells the processor whether every input
 # port is connected (kelvoInputsConnected, defined by the framework), so that an unconnected
 # key input counts as no key input at all.
+#
+# And it deletes an instance while the plug-in's message thread is held (a MessageManagerLock).
+# An LV2 host creates and deletes instances on its own thread (JUCE's host does so on every
+# sample-rate change), while the plug-in's message thread may be inside one of the processor's
+# calls (its parameter tree's timer, a restore it finishes); deleting the processor under it
+# corrupted the heap. The wrapper's own references keep JUCE and that thread alive until the
+# lock is released: stopping the thread under the lock would wait for itself.
 include("${CMAKE_CURRENT_LIST_DIR}/JuceSourcePatch.cmake")
 
 function(kelvo_patch_lv2_run)
@@ -18,6 +25,7 @@ function(kelvo_patch_lv2_run)
     set(patched "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/juce_audio_plugin_client_LV2.cpp")
     set(step1 "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/lv2-step1.cpp")
     set(step2 "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/lv2-step2.cpp")
+    set(step3 "${CMAKE_CURRENT_BINARY_DIR}/patched-juce/lv2-step3.cpp")
     set(check "(this JUCE differs from 7.0.5: check whether its LV2 wrapper still needs kelvo_patch_lv2_run, then update or drop it)")
 
     kelvo_patch_juce_source("${original}" "${step1}" "#include <fstream>" [=[#include <fstream>
@@ -35,7 +43,7 @@ void kelvoInputsConnected (juce::AudioProcessor&, bool allConnected) noexcept;]=
         "The input copy in LV2PluginInstance::run " "${check}")
 
     # A bracket argument: a quoted one would lose its semicolons to CMake's list syntax.
-    kelvo_patch_juce_source("${step2}" "${patched}"
+    kelvo_patch_juce_source("${step2}" "${step3}"
         "                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);" [=[
                     if (const auto bypassed = isEnabled ? 0.0f : 1.0f; param->getValue() != bypassed)
                         param->setValueNotifyingHost (bypassed);
@@ -47,6 +55,16 @@ void kelvoInputsConnected (juce::AudioProcessor&, bool allConnected) noexcept;]=
 
                     kelvoInputsConnected (*processor, allConnected);]=]
         "The bypass update in LV2PluginInstance::run " "${check}")
+
+    kelvo_patch_juce_source("${step3}" "${patched}"
+        "                delete static_cast<LV2PluginInstance*> (instance);" [=[
+                const ScopedJuceInitialiser_GUI keepJuce;
+               #if JUCE_LINUX || JUCE_BSD
+                const SharedResourcePointer<MessageThread> keepMessageThread;
+               #endif
+                const MessageManagerLock messageThreadHeld;
+                delete static_cast<LV2PluginInstance*> (instance);]=]
+        "The instance deletion in the LV2 cleanup " "${check}")
 
     get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
     list(FIND sources "${wrapper}" index)

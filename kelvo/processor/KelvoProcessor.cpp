@@ -45,9 +45,15 @@ ProductInfo KelvoProcessor::withPresetFolder (const juce::String& presetFolder)
 
 KelvoProcessor::~KelvoProcessor()
 {
+    closeMessageThreadCalls(); // a product that has no hooks to protect may leave it to this
     removeListener (this);
     parameters.state.removeListener (this);
-    cancelPendingUpdate();
+}
+
+void KelvoProcessor::closeMessageThreadCalls()
+{
+    latencyChanged.close();
+    restoreArrived.close();
 }
 
 juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)

@@ -37,8 +37,7 @@ struct KelvoProcessorOptions
 // tells the host about latency itself: it publishes the value, and the message thread reports it.
 class KelvoProcessor : public juce::AudioProcessor,
                        private juce::AudioProcessorListener,
-                       private juce::ValueTree::Listener,
-                       private juce::AsyncUpdater
+                       private juce::ValueTree::Listener
 {
 public:
     using Options = KelvoProcessorOptions;
@@ -145,6 +144,12 @@ protected:
     // say) may replace what the block would play. Audio thread.
     virtual void processMonitor (juce::AudioBuffer<float>& main) { juce::ignoreUnused (main); }
 
+    // Stops the calls this processor asks of the message thread, waiting for one in progress.
+    // A host may delete a plug-in on another thread than its message thread, so a product's
+    // destructor calls this first, before any of its own members are gone (the calls reach the
+    // product's hooks). Any thread.
+    void closeMessageThreadCalls();
+
     // The millisecond clock the output stage uses to notice pauses and resets in a running
     // stream. Tests that simulate time override it.
     virtual juce::uint32 currentMilliseconds() const { return juce::Time::getMillisecondCounter(); }
@@ -168,7 +173,7 @@ private:
     void replaceLiveState (const juce::ValueTree& tree);
     void applyParameterValues (const juce::ValueTree& tree);
     void writeCurrentValues (juce::ValueTree& tree) const;
-    void handleAsyncUpdate() override;
+    void finishRestore();
 
     // Tells the host the latency the product wants. Message thread.
     void reportLatency();
@@ -234,9 +239,10 @@ private:
     juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
     bool replacingLiveState = false; // message thread
 
-    // Raised by the audio thread when it publishes a new latency; declared last, so that it is
-    // gone before anything its call uses.
+    // Raised by the audio thread when it publishes a new latency, and posted by a restore made
+    // off the message thread. Declared last, so that they are gone before anything their calls use.
     MessageThreadSignal latencyChanged { [this] { reportLatency(); } };
+    MessageThreadSignal restoreArrived { [this] { finishRestore(); } };
 
     friend class KelvoProcessorTestAccess;
 

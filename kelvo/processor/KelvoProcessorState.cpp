@@ -133,13 +133,13 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         // Parameter changes off the message thread tell the host nothing, and the audio thread
         // may be stopped: the restored settings' latency is reported from the message thread.
         latencyChanged.raise();
-        triggerAsyncUpdate();
+        restoreArrived.post();
     }
 
     abCompare.restore (abElement);
 }
 
-void KelvoProcessor::handleAsyncUpdate()
+void KelvoProcessor::finishRestore()
 {
     const juce::ScopedLock sl (stateLock);
 

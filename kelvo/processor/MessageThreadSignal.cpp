@@ -3,6 +3,26 @@
 namespace kelvo
 {
 
+// What a posted call reaches. The lock is held while the call runs, so close() waits for it.
+struct MessageThreadSignal::Target
+{
+    explicit Target (std::function<void()> c) : callback (std::move (c)) {}
+
+    void deliver()
+    {
+        const juce::ScopedLock sl (lock);
+        posted.store (false);
+
+        if (open)
+            callback();
+    }
+
+    juce::CriticalSection lock;
+    const std::function<void()> callback;
+    bool open = true; // under lock
+    std::atomic<bool> posted { false };
+};
+
 class MessageThreadSignal::Poller : private juce::Thread
 {
 public:
@@ -19,7 +39,7 @@ public:
     void add (MessageThreadSignal& s)
     {
         const juce::ScopedLock sl (lock);
-        signals.add (&s);
+        signals.addIfNotAlreadyThere (&s);
     }
 
     // After this returns the poller never touches the signal again.
@@ -42,7 +62,7 @@ private:
 
             for (auto* s : signals)
                 if (s->raised.exchange (false, std::memory_order_acquire))
-                    s->triggerAsyncUpdate();
+                    s->post();
         }
     }
 
@@ -52,15 +72,32 @@ private:
 };
 
 MessageThreadSignal::MessageThreadSignal (std::function<void()> onMessageThread)
-    : callback (std::move (onMessageThread))
+    : target (std::make_shared<Target> (std::move (onMessageThread)))
 {
     poller->add (*this);
 }
 
 MessageThreadSignal::~MessageThreadSignal()
 {
+    close();
+}
+
+void MessageThreadSignal::post()
+{
+    if (target->posted.exchange (true))
+        return;
+
+    const std::weak_ptr<Target> weak = target;
+
+    if (! juce::MessageManager::callAsync ([weak] { if (const auto t = weak.lock()) t->deliver(); }))
+        target->posted.store (false); // no message thread (yet): a later post tries again
+}
+
+void MessageThreadSignal::close()
+{
     poller->remove (*this);
-    cancelPendingUpdate();
+    const juce::ScopedLock sl (target->lock);
+    target->open = false;
 }
 
 } // namespace kelvo

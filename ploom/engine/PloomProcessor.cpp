@@ -40,7 +40,10 @@ bool PloomProcessor::isKeyInputMissing() const
     return params.key->getIndex() == 1 && ! hasKeyInput();
 }
 
-PloomProcessor::~PloomProcessor() = default;
+PloomProcessor::~PloomProcessor()
+{
+    closeMessageThreadCalls(); // they reach getDspLatency, which reads the members going now
+}
 
 ShaperSettings PloomProcessor::readSettings() const noexcept
 {

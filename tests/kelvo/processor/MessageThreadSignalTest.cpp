@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -46,6 +47,41 @@ TEST (MessageThreadSignal, RaisesFromAnyThreadArriveOnTheMessageThreadCoalesced)
 
     EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return calls > 0; }));
     EXPECT_TRUE (onMessageThread);
+    kelvo::test::runMessagesUntil ([] { return false; }, 3 * kelvo::MessageThreadSignal::pollIntervalMs);
+    EXPECT_EQ (calls, 1);
+}
+
+// A host may delete a plug-in on its own thread while the plug-in's message thread is inside
+// one of its calls: close() waits for that call to finish, and no call runs after it, whether
+// posted, raised or already queued.
+TEST (MessageThreadSignal, CloseFromAnotherThreadWaitsForTheCallInProgressAndStopsLaterOnes)
+{
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> inCall { false }, finished { false }, finishedBeforeClose { false }, closed { false };
+    kelvo::MessageThreadSignal signal ([&] {
+        ++calls;
+        inCall = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        finished = true;
+    });
+
+    signal.post();
+
+    std::thread host ([&] {
+        while (! inCall)
+            std::this_thread::yield();
+
+        signal.close();
+        finishedBeforeClose = finished.load();
+        closed = true;
+    });
+
+    EXPECT_TRUE (kelvo::test::runMessagesUntil ([&] { return closed.load(); }));
+    host.join();
+    EXPECT_TRUE (finishedBeforeClose);
+
+    signal.post();
+    signal.raise();
     kelvo::test::runMessagesUntil ([] { return false; }, 3 * kelvo::MessageThreadSignal::pollIntervalMs);
     EXPECT_EQ (calls, 1);
 }

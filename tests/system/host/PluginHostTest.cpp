@@ -416,3 +416,34 @@ TEST_P (LoadedPlugin, ValidatorSweepStaysFiniteAndFallsSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltBundles, LoadedPlugin, ::testing::Values (Format::vst3, Format::lv2), formatName);
+
+// A DAW that changes the sample rate prepares the plug-in anew; an LV2 host cannot change an
+// instance's rate, so it saves the state, creates a new instance, restores the state into it
+// and deletes the old one, from its own thread. The plug-in's message thread meanwhile takes up
+// what each restore left for it: deleting an instance must wait until that is done, not pull
+// the processor out from under it. A quick run of rate changes, with no message loop of the
+// host's in between, ends with the settings as they were and the audio still shaped.
+TEST_P (LoadedPlugin, DawChangingTheSampleRateAgainAndAgainKeepsTheSettings)
+{
+    auto* attack = parameterNamed (*plugin, "Attack");
+    ASSERT_NE (attack, nullptr);
+    attack->setValueNotifyingHost (0.8f);
+    const auto before = attack->getValue();
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0 };
+
+    for (int i = 0; i < 200; ++i)
+    {
+        plugin->prepareToPlay (rates[i % 4], 256);
+        fillWithNoise (block, i);
+        plugin->processBlock (block, midi);
+        ASSERT_TRUE (kelvo::test::allFinite (block)) << "after rate change " << i;
+    }
+
+    attack = parameterNamed (*plugin, "Attack"); // an LV2 host may have new parameter objects
+    ASSERT_NE (attack, nullptr);
+    EXPECT_FLOAT_EQ (attack->getValue(), before);
+    plugin->releaseResources();
+}
