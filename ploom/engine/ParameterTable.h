@@ -48,6 +48,9 @@ inline constexpr Range focusLow { "focusLow", "Low Cut", 20.0f, 10000.0f, 20.0f 
 inline constexpr Range focusHigh { "focusHigh", "High Cut", 100.0f, 20000.0f, 20000.0f }; // Hz, logarithmic; off at 20 kHz
 inline constexpr const char* keyChoices[] { "Internal", "External" };
 inline constexpr Choice key { "key", "Key", keyChoices, 2, 0 };
+// Also added in 1.1: how the detection and the gain treat the two channels.
+inline constexpr const char* stereoChoices[] { "Linked", "Dual", "Mid/Side" };
+inline constexpr Choice stereo { "stereo", "Stereo", stereoChoices, 3, 0 };
 
 // The log range's ends come back from a normalised 0 or 1 within a few units in the last place.
 inline constexpr bool focusLowIsOff (float hz) noexcept { return hz <= focusLow.minimum * 1.0001f; }
@@ -57,6 +60,6 @@ inline constexpr bool focusHighIsOff (float hz) noexcept { return hz >= focusHig
 // later come after it, so that no released parameter ever moves.
 inline constexpr const char* ids[] { attack.id, sustain.id, speed.id, length.id, clip.id,
                                      mix.id, output.id, lookahead.id, clipGuard.id };
-inline constexpr const char* laterIds[] { focusLow.id, focusHigh.id, key.id };
+inline constexpr const char* laterIds[] { focusLow.id, focusHigh.id, key.id, stereo.id };
 
 } // namespace ploom::ParameterTable

@@ -19,6 +19,12 @@ namespace
     {
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, 1 }, row.name, row.defaultValue);
     }
+
+    std::unique_ptr<juce::AudioParameterChoice> choice (const ParameterTable::Choice& row)
+    {
+        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { row.id, 1 }, row.name,
+                                                             juce::StringArray (row.choices, row.numChoices), row.defaultIndex);
+    }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout PloomProcessor::createLayout (PloomParameters* typed)
@@ -57,9 +63,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout PloomProcessor::createLayout
                                        t::focusLow.defaultValue, t::focusLow.minimum), p.focusLow));
     layout.add (kept (kp::frequencyHz (t::focusHigh.id, t::focusHigh.name, t::focusHigh.minimum, t::focusHigh.maximum,
                                        t::focusHigh.defaultValue, t::focusHigh.maximum), p.focusHigh));
-    layout.add (kept (std::make_unique<juce::AudioParameterChoice> (
-        juce::ParameterID { t::key.id, 1 }, t::key.name,
-        juce::StringArray (t::key.choices, t::key.numChoices), t::key.defaultIndex), p.key));
+    layout.add (kept (choice (t::key), p.key));
+    layout.add (kept (choice (t::stereo), p.stereo));
 
     return layout;
 }

@@ -23,6 +23,7 @@ struct PloomParameters
     juce::AudioParameterFloat* focusLow = nullptr;
     juce::AudioParameterFloat* focusHigh = nullptr;
     juce::AudioParameterChoice* key = nullptr;
+    juce::AudioParameterChoice* stereo = nullptr;
 };
 
 } // namespace ploom

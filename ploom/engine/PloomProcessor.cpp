@@ -60,6 +60,7 @@ ShaperSettings PloomProcessor::readSettings() const noexcept
     s.focusLowHz = params.focusLow->get();
     s.focusHighHz = params.focusHigh->get();
     s.externalKey = params.key->getIndex() == 1;
+    s.stereo = (StereoMode) params.stereo->getIndex();
     return s;
 }
 

@@ -27,6 +27,9 @@ ShaperSettings ShaperSettings::sanitised() const noexcept
     s.lookaheadMs = limited (lookaheadMs, t::lookahead);
     s.focusLowHz = limited (focusLowHz, t::focusLow);
     s.focusHighHz = limited (focusHighHz, t::focusHigh);
+
+    if (stereo != StereoMode::dual && stereo != StereoMode::midSide)
+        s.stereo = StereoMode::linked;
     return s;
 }
 

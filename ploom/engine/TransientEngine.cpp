@@ -38,7 +38,7 @@ void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const
     blockSize = std::max (1, maximumBlockSize);
     latencyRate = (float) sampleRate;
 
-    detector.prepare (sampleRate, blockSize);
+    shaper.prepare (sampleRate, blockSize);
     focus.prepare (sampleRate, blockSize);
     clipStage.prepare (sampleRate, blockSize);
     clipLatency = clipStage.getLatency();
@@ -58,7 +58,7 @@ void TransientEngine::prepare (double newSampleRate, int maximumBlockSize, const
 
 void TransientEngine::reset (const ShaperSettings& settings)
 {
-    detector.reset();
+    shaper.reset();
     focus.reset();
     clipStage.reset (settings.softClip || settings.clipGuard);
     lookahead.reset();
@@ -110,12 +110,7 @@ void TransientEngine::process (juce::AudioBuffer<float>& buffer, const juce::Aud
     const auto settings = rawSettings.sanitised();
 
     if (firstBlock)
-    {
-        if (afterSilence)
-            detector.startAfterSilence();
-        else
-            detector.requestWarmStart();
-    }
+        shaper.startRun (afterSilence);
 
     // Key "External" with no key channels: the detector hears the main input (the editor says so).
     const auto useKey = settings.externalKey && key != nullptr && key->getNumChannels() > 0
@@ -152,11 +147,11 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
     // in the middle of a note: the detector starts again the same way, so that the jump in
     // level does not read as a hit.
     if (focus.setRange (settings.focusLowHz, settings.focusHighHz, firstBlock) && ! firstBlock)
-        detector.requestWarmStart();
+        shaper.requestWarmStart();
     const auto* heard = focus.isEngaged() ? focus.process (source, numHeard, numSamples) : source;
 
-    detector.process (heard, numHeard, numSamples,
-                      { settings.attack, settings.sustain, settings.speedMs, settings.lengthMs });
+    shaper.analyse (heard, numHeard, numChannels, numSamples, settings.stereo,
+                    { settings.attack, settings.sustain, settings.speedMs, settings.lengthMs }, firstBlock);
 
     // Listen plays what the detector heard; the main input is about to become the output.
     const float* const* kept = nullptr;
@@ -176,10 +171,10 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
         }
     }
 
-    // The screen's input level is the main input's, whatever the detector heard.
-    const float* inputPeak = detector.getInputPeaks();
+    // The screen's input level is the main input's, whatever the detectors heard.
+    const float* inputPeak = shaper.getLinkedInputPeaks();
 
-    if (heard[0] != channels[0])
+    if (heard[0] != channels[0] || inputPeak == nullptr)
     {
         auto* peaks = mainPeak.data();
 
@@ -216,40 +211,10 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
     // sample, then Output.
     lookahead.processBlock (channels, numChannels, numSamples);
 
-    const auto* gain = detector.getGains();
-    const auto untouched = detector.gainIsUnity() && mixSteady && outputSteady && out[0] == 1.0f;
-
-    if (! untouched)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* data = channels[ch];
-
-            if (mixSteady && outputSteady)
-            {
-                const auto m = mix[0], o = out[0];
-
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto x = data[i];
-                    data[i] = (x + (x * gain[i] - x) * m) * o;
-                }
-            }
-            else
-            {
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto x = data[i];
-                    const auto m = mixSteady ? mix[0] : mix[i];
-                    const auto o = outputSteady ? out[0] : out[i];
-                    data[i] = (x + (x * gain[i] - x) * m) * o;
-                }
-            }
-        }
-    }
+    shaper.apply (channels, numChannels, numSamples, mix, mixSteady, out, outputSteady);
 
     // The gain the display shows: the shaping gain as mixed, without Output.
-    const float* shownGain = detector.getGainDb();
+    const float* shownGain = shaper.getGainDb();
 
     if (! (mixSteady && mix[0] >= 1.0f))
     {
@@ -261,11 +226,11 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
 
             if (m >= 1.0f)
             {
-                shown[i] = detector.getGainDb()[i];
+                shown[i] = shaper.getGainDb()[i];
             }
             else
             {
-                const auto mixed = 1.0f + (gain[i] - 1.0f) * m;
+                const auto mixed = 1.0f + (shaper.getGains()[i] - 1.0f) * m;
                 shown[i] = mixed > 1.0e-6f ? fastmath::decibels (mixed) : -120.0f;
             }
         }
@@ -277,7 +242,7 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
                        firstBlock, outputPeak.data());
 
     if (listener != nullptr)
-        listener->engineChunkProcessed ({ inputPeak, shownGain, detector.getHits(), outputPeak.data(), numSamples,
+        listener->engineChunkProcessed ({ inputPeak, shownGain, shaper.getHits(), outputPeak.data(), numSamples,
                                           kept, numHeard, offset });
 }
 

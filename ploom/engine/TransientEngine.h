@@ -3,8 +3,8 @@
 #include "kelvo/dsp/DelayLine.h"
 #include "ploom/engine/ClipStage.h"
 #include "ploom/engine/DetectorFocus.h"
-#include "ploom/engine/HitDetector.h"
 #include "ploom/engine/ShaperSettings.h"
+#include "ploom/engine/StereoShaper.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,10 +16,11 @@ namespace ploom
 {
 
 // The product's whole sound path: hit detection and gain shaping on the lookahead-delayed
-// audio, Mix and Output, then the clip stage. Handles at most two channels (linked); further
-// channels pass through. The detector hears the main input or, with Key "External", the key
-// input, through the focus filters when they are on. Its latency is the lookahead plus the clip stage's oversampling
-// latency, whether or not the clip stage is active.
+// audio, Mix and Output, then the clip stage. Handles at most two channels, in the settings'
+// stereo mode (see StereoShaper); further channels pass through. The detectors hear the main
+// input or, with Key "External", the key input, through the focus filters when they are on.
+// Its latency is the lookahead plus the clip stage's oversampling latency, whether or not the
+// clip stage is active.
 class TransientEngine
 {
 public:
@@ -80,13 +81,14 @@ public:
     const kelvo::DelayLine& getLookaheadLine() const noexcept { return lookahead; }
     const ClipStage& getClipStage() const noexcept { return clipStage; }
     const DetectorFocus& getFocus() const noexcept { return focus; }
+    const StereoShaper& getShaper() const noexcept { return shaper; }
     int getBlockSize() const noexcept { return blockSize; }
 
 private:
     void processChunk (float* const* channels, int numChannels, const float* const* key, int numKeyChannels,
                        int offset, int numSamples, const ShaperSettings&, bool firstBlock, Listener*) noexcept;
 
-    HitDetector detector;
+    StereoShaper shaper;
     DetectorFocus focus;
     ClipStage clipStage;
     kelvo::DelayLine lookahead;

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <cstdio>
  #include <dlfcn.h>
 #endif
 
@@ -25,6 +26,12 @@ namespace headless
 // JUCE only looks up (never creates) some window-manager atoms such as WM_PROTOCOLS, and a bare
 // X server (Xvfb, with no window manager) has none, so its first window fails with BadAtom.
 // Creating them first, on a connection that stays open so the server keeps them, avoids that.
+//
+// It also puts an X error handler that reports and carries on under everything else, as a DAW
+// keeps its own. A host test holds two copies of JUCE (the host's and the plug-in's); each
+// installs its handler and puts back the one it found when it goes. Without one of ours
+// underneath, the one put back can be Xlib's default, which ends the process on the first
+// error a window-manager-less server answers with.
 inline void prepareBareXServer()
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -35,11 +42,24 @@ inline void prepareBareXServer()
 
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler"));
 
     if (openDisplay == nullptr || internAtom == nullptr)
         return;
+
+    if (setErrorHandler != nullptr)
+        setErrorHandler ([] (void*, void* event) -> int
+        {
+            // XErrorEvent: type, display, resourceid, serial, then error_code and request_code.
+            struct Head { int type; void* display; unsigned long resource, serial; unsigned char error, request; };
+            const auto* e = static_cast<const Head*> (event);
+            std::fprintf (stderr, "X error %d on request %d (carried on)\n", (int) e->error, (int) e->request);
+            return 0;
+        });
 
     static void* display = openDisplay (nullptr);
 

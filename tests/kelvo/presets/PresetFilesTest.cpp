@@ -61,6 +61,7 @@ TEST_F (PresetFiles, SavedPresetIsExactXmlAndBecomesCurrent)
         "  <PARAM id=\"focusLow\" value=\"20.0\"/>\r\n"
         "  <PARAM id=\"focusHigh\" value=\"20000.0\"/>\r\n"
         "  <PARAM id=\"key\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"stereo\" value=\"0.0\"/>\r\n"
         "</SNAPSHOT>\r\n";
 
     EXPECT_EQ (textOf (file), expected);

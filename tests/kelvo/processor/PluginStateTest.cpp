@@ -12,7 +12,7 @@ namespace
 {
     const char* const parameterOrder[] = { "attack", "sustain", "speed", "length", "clip",
                                            "mix", "output", "lookahead", "clipGuard", "bypass",
-                                           "focusLow", "focusHigh", "key" };
+                                           "focusLow", "focusHigh", "key", "stereo" };
     constexpr int numParameters = (int) std::size (parameterOrder);
 
     // Counts every change made to a value tree.
@@ -108,6 +108,7 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
     setPlain (source, "focusLow", 300.0f);
     setPlain (source, "focusHigh", 6000.0f);
     setPlain (source, "key", 1.0f);
+    setPlain (source, "stereo", 1.0f);
     source.getParameterTree().state.setProperty ("presetName", "My Kick", nullptr);
     source.getParameterTree().state.setProperty ("quarnFinish", 0, nullptr);
     source.getParameterTree().state.setProperty ("fromNewerVersion", "keep me", nullptr);
@@ -135,7 +136,9 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
     target.getABCompare().switchTo (1);
     EXPECT_NEAR (plainOf (target, "focusHigh"), 6000.0f, 0.1f);
     EXPECT_FLOAT_EQ (plainOf (target, "key"), 1.0f);
+    EXPECT_FLOAT_EQ (plainOf (target, "stereo"), 1.0f);
     target.getABCompare().switchTo (0);
+    EXPECT_FLOAT_EQ (plainOf (target, "stereo"), 0.0f) << "slot A was stored in Linked";
 
     // Restored saved-only parts do not stay in the live tree, and a second save still holds one A/B element.
     EXPECT_FALSE (state.hasProperty ("stateVersion"));

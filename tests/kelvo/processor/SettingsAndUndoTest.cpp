@@ -41,7 +41,7 @@ TEST (SettingsRecord, CapturesEveryParameterButBypassInOrder)
     const auto record = processor.captureSettings();
     EXPECT_TRUE (record.hasType ("SNAPSHOT"));
     const char* const ids[] = { "attack", "sustain", "speed", "length", "clip", "mix", "output", "lookahead", "clipGuard",
-                                "focusLow", "focusHigh", "key" };
+                                "focusLow", "focusHigh", "key", "stereo" };
     ASSERT_EQ (record.getNumChildren(), (int) std::size (ids));
 
     for (int i = 0; i < (int) std::size (ids); ++i)

@@ -160,9 +160,10 @@ TEST (KeyInput, AppearingAndVanishingBetweenBlocksStaysSafeAndAllocationFree)
     for (int b = 0; b < 200; ++b)
     {
         // The host turns the key on and off, and sometimes hands over fewer channels than the
-        // layout says; Listen comes and goes.
+        // layout says; Listen comes and goes, and so do the stereo modes.
         p.getBus (true, 1)->enable (b % 7 < 4);
         p.listenOn = b % 11 < 5;
+        setParameter (p, "stereo", (float) (b / 3 % 3));
         const auto channels = b % 5 == 0 ? 2 : 4;
 
         block.setSize (channels, blockSize, false, false, true);

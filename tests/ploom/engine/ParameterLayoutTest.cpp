@@ -15,9 +15,10 @@ TEST (ParameterLayout, ListsTheReleasedTenThenTheLaterOnesWithDefaultTexts)
         { "clipGuard", "Clip Guard", "Off" },  { "bypass", "Bypass", "Off" },
         // Added in 1.1, after "bypass": no released parameter moves.
         { "focusLow", "Low Cut", "Off" },      { "focusHigh", "High Cut", "Off" }, { "key", "Key", "Internal" },
+        { "stereo", "Stereo", "Linked" },
     };
 
-    ASSERT_EQ (params.size(), 13);
+    ASSERT_EQ (params.size(), 14);
 
     for (int i = 0; i < params.size(); ++i)
     {

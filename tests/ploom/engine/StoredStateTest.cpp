@@ -78,7 +78,7 @@ namespace
     // know them must bring them back to their defaults, as it sounded when it was saved.
     void moveLaterParameters (ploom::PloomProcessor& p)
     {
-        apply (p, { { "focusLow", 480.0f }, { "focusHigh", 3300.0f }, { "key", 1.0f } });
+        apply (p, { { "focusLow", 480.0f }, { "focusHigh", 3300.0f }, { "key", 1.0f }, { "stereo", 2.0f } });
     }
 
     juce::MemoryBlock load (const juce::File& file)

@@ -34,7 +34,8 @@ namespace
     };
 
     // Added in 1.1; a 1.0.12 project knows nothing of them, so they open at their defaults.
-    const std::pair<const char*, const char*> added[] = { { "Low Cut", "Off" }, { "High Cut", "Off" }, { "Key", "Internal" } };
+    const std::pair<const char*, const char*> added[] = { { "Low Cut", "Off" }, { "High Cut", "Off" }, { "Key", "Internal" },
+                                                          { "Stereo", "Linked" } };
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;

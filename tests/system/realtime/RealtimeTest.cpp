@@ -319,9 +319,10 @@ TEST_F (RealtimeSafety, BypassRampsClipStagesDeltaMatchCompareAndLookahead)
     }
 }
 
-// The detector's own paths: the focus filters gliding, Listen fading, and a key input that the
-// host turns on and off between blocks (as a VST3 host's bus activation does), mono and stereo.
-TEST_F (RealtimeSafety, FocusListenAndAKeyInputThatComesAndGoes)
+// The detector's own paths: the focus filters gliding, Listen fading, the stereo modes changing
+// (each change a crossfade), and a key input that the host turns on and off between blocks (as
+// a VST3 host's bus activation does), mono and stereo.
+TEST_F (RealtimeSafety, FocusListenStereoModesAndAKeyInputThatComesAndGoes)
 {
     for (auto keyChannels : { 1, 2 })
     {
@@ -335,6 +336,7 @@ TEST_F (RealtimeSafety, FocusListenAndAKeyInputThatComesAndGoes)
             s.parameter ("focusLow").setValueNotifyingHost (s.random.nextFloat());
             s.parameter ("focusHigh").setValueNotifyingHost (round % 4 == 0 ? 1.0f : s.random.nextFloat());
             s.processor.listenOn = round % 3 != 0;
+            s.parameter ("stereo").setValueNotifyingHost ((float) (round % 3) * 0.5f);
             s.processor.getBus (true, 1)->enable (round % 5 != 2);
             s.playFor (0.03, round % 2 == 0 ? HostSignal::noiseBursts : HostSignal::silence);
         }
