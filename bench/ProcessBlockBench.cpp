@@ -113,7 +113,7 @@ void smallBlocks (benchmark::State& state, int hostBlock)
 }
 
 // The engine alone, without the framework around it, for profiling.
-enum class Engine { plain, softClip, focused };
+enum class Engine { plain, softClip, focused, dual, midSide };
 
 void engineOnly (benchmark::State& state, Engine kind)
 {
@@ -121,6 +121,9 @@ void engineOnly (benchmark::State& state, Engine kind)
     settings.attack = 50.0f;
     settings.sustain = -30.0f;
     settings.softClip = kind == Engine::softClip;
+    settings.stereo = kind == Engine::dual      ? ploom::StereoMode::dual
+                      : kind == Engine::midSide ? ploom::StereoMode::midSide
+                                                : ploom::StereoMode::linked;
 
     if (kind == Engine::focused)
     {
@@ -163,6 +166,8 @@ BENCHMARK_CAPTURE (smallBlocks, attack50_sustainMinus30_block64, 64)->Unit (benc
 BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30, Engine::plain)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_softClip, Engine::softClip)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_focus, Engine::focused)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_dual, Engine::dual)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (engineOnly, attack50_sustainMinus30_midSide, Engine::midSide)->Unit (benchmark::kMillisecond);
 
 } // namespace
 

@@ -23,9 +23,10 @@ DetectorChip::DetectorChip (PloomProcessor& processorIn)
       processor (processorIn),
       lowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { follow (false); }, nullptr),
       highAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { follow (false); }, nullptr),
-      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { follow (false); }, nullptr)
+      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { follow (false); }, nullptr),
+      stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { follow (false); }, nullptr)
 {
-    const juce::String help ("Detector: what finds the hits (focus filters, Listen, key input). Lit = not at its defaults");
+    const juce::String help ("Detector: what finds the hits (focus filters, Listen, key input, stereo mode). Lit = not at its defaults");
     kelvo::setHelp (*this, help);
     setHelpText (help);
     follow (true);

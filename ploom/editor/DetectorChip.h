@@ -20,7 +20,7 @@ private:
     void follow (bool jump);
 
     PloomProcessor& processor;
-    juce::ParameterAttachment lowAttachment, highAttachment, keyAttachment;
+    juce::ParameterAttachment lowAttachment, highAttachment, keyAttachment, stereoAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorChip)
 };

@@ -27,8 +27,11 @@ namespace
 
     constexpr int plateVariant = 23;
     constexpr float column = (float) DetectorPanel::columnWidth;
-    // The centre of the Key column, from the plate's left edge.
+    // The centres of the Key and Stereo columns, from the plate's left edge.
     constexpr float keyCentre = 6.0f + 2.5f * column;
+    constexpr float stereoCentre = 6.0f + 3.5f * column;
+    // Under the Stereo switch, what each mode gives its own detector and gain.
+    const char* const stereoReadouts[] { "ONE FOR BOTH", "LEFT \xc2\xb7 RIGHT", "MID \xc2\xb7 SIDE" };
     const juce::String noKeyInputText ("NO KEY INPUT");
 } // namespace
 
@@ -43,7 +46,10 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
       listenChip ("Listen"),
       keySwitch ({ "INT", "EXT" }, "Key"),
       keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { showKey(); },
-                     &processorIn.getUndoManager())
+                     &processorIn.getUndoManager()),
+      stereoSwitch ({ "LINK", "DUAL", "M-S" }, "Stereo"),
+      stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { showStereo(); },
+                        &processorIn.getUndoManager())
 {
     setTitle ("Detector");
     setWantsKeyboardFocus (true);
@@ -56,6 +62,13 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
     keySwitch.finishProvider = [this] { return currentFinish(); };
     keySwitch.setEnabled (keyOffered);
 
+    stereoSwitch.onChange = [this] (int index)
+    {
+        stereoAttachment.setValueAsCompleteGesture ((float) index);
+        showStereo();
+    };
+    stereoSwitch.finishProvider = [this] { return currentFinish(); };
+
     listenChip.setOn (processor.listenOn.load(), true);
     listenChip.onToggle = [this] (bool on) { processor.listenOn.store (on); };
 
@@ -65,6 +78,8 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
         { &keySwitch, keyOffered ? "Key: INT = the detector hears the input, EXT = the key input (the host's sidechain)"
                                  : "Key: the key input is offered by plug-in hosts; here the detector hears the input" },
         { &listenChip, "Listen: hear what the detector hears (the input or the key, after Low Cut and High Cut)" },
+        { &stereoSwitch, "Stereo: LINK = one detector and gain for both channels, DUAL = left and right each their own, "
+                         "M-S = the mid and the side each their own" },
     };
 
     for (const auto& [component, text] : help)
@@ -75,6 +90,7 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
     }
 
     showKey();
+    showStereo();
 
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     poll.callback = [this] { refresh(); };
@@ -106,8 +122,33 @@ void DetectorPanel::showKey()
     refresh();
 }
 
+void DetectorPanel::showStereo()
+{
+    const auto& stereo = parameterOf (processor, ParameterTable::stereo.id);
+    const auto index = juce::roundToInt (stereo.convertFrom0to1 (stereo.getValue()));
+
+    if (index != stereoSwitch.getIndex())
+    {
+        stereoSwitch.showIndex (index);
+        repaint (getStereoReadoutArea());
+    }
+}
+
+juce::Rectangle<int> DetectorPanel::getStereoReadoutArea() const
+{
+    // Level with "NO KEY INPUT".
+    return { plateBounds.getX() + juce::roundToInt (stereoCentre) - 52, plateBounds.getY() + 86, 104, 16 };
+}
+
 void DetectorPanel::refresh()
 {
+    // A mono input has no stereo to treat: the engine ignores the mode, and the switch says so.
+    if (const auto stereo = processor.getMainBusNumInputChannels() != 1; stereo != stereoSwitch.isEnabled())
+    {
+        stereoSwitch.setEnabled (stereo);
+        repaint (getStereoReadoutArea());
+    }
+
     if (const auto on = processor.listenOn.load(); on != listenChip.isOn())
         listenChip.setOn (on, false);
 
@@ -130,6 +171,9 @@ void DetectorPanel::layout()
     keySwitch.setBounds (kx - 40, py + 44, 80, 28);
     // Its foot on the knobs' value boxes' line.
     listenChip.setBounds (kx - 40, py + 116, 80, 22);
+
+    const auto sx = px + juce::roundToInt (stereoCentre);
+    stereoSwitch.setBounds (sx - 52, py + 44, 104, 28);
 }
 
 juce::Rectangle<int> DetectorPanel::getNoKeyInputArea() const
@@ -152,12 +196,22 @@ void DetectorPanel::paint (juce::Graphics& g)
 
     const auto p = plateBounds.toFloat();
 
-    // An engraved separator between the focus filters and the Key column, as on the control plate.
-    kelvo::quarn::drawEngravedSeparator (g, std::round (p.getX() + 6.0f + 2.0f * column), p.getY() + 22.0f, 106.0f);
+    // Engraved separators between the focus filters, the Key column and the Stereo column, as
+    // on the control plate.
+    for (const auto at : { 2.0f, 3.0f })
+        kelvo::quarn::drawEngravedSeparator (g, std::round (p.getX() + 6.0f + at * column), p.getY() + 22.0f, 106.0f);
 
     const auto kx = p.getX() + keyCentre;
     // Faded with its switch where no key input is offered.
     kelvo::quarn::drawEngravedCaption (g, "Key", kx, p.getY() + 32.0f, 11.5f, keyOffered ? 0.8f : 0.35f);
+
+    const auto stereoOn = stereoSwitch.isEnabled();
+    const auto sx = p.getX() + stereoCentre;
+    kelvo::quarn::drawEngravedCaption (g, "Stereo", sx, p.getY() + 32.0f, 11.5f, stereoOn ? 0.8f : 0.35f);
+    const auto readout = stereoOn ? juce::String::fromUTF8 (stereoReadouts[juce::jlimit (0, 2, stereoSwitch.getIndex())])
+                                  : juce::String ("MONO INPUT");
+    const auto area = getStereoReadoutArea().toFloat();
+    kelvo::quarn::drawEngravedCaption (g, readout, area.getCentreX(), area.getY() + 11.0f, 9.5f, stereoOn ? 0.6f : 0.35f);
 
     if (noKeyInputShown)
     {

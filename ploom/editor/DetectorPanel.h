@@ -19,8 +19,8 @@ namespace ploom
 class PloomProcessor;
 
 // The Detector panel, dropped under the hit screen's DETECTOR chip: on a faceplate, the focus
-// filters (Low Cut and High Cut), the Key switch (INT / EXT) and Listen (hear what the
-// detector hears). Like the preset browser it asks to close (through onClose) on a click
+// filters (Low Cut and High Cut), the Key switch (INT / EXT), Listen (hear what the detector
+// hears) and the Stereo switch (LINK / DUAL / M-S), which is faded while the input is mono. Like the preset browser it asks to close (through onClose) on a click
 // elsewhere in the plug-in window or on Escape; a click on its anchor, the chip, is the
 // chip's, which toggles the panel.
 //
@@ -31,9 +31,8 @@ class PloomProcessor;
 class DetectorPanel : public juce::Component
 {
 public:
-    // The plate's size. Its columns: Low Cut, High Cut, then Key over Listen; a stereo group
-    // would take a fourth column of the same width right of Key.
-    static constexpr int columns = 3;
+    // The plate's size. Its columns: Low Cut, High Cut, Key over Listen, then Stereo.
+    static constexpr int columns = 4;
     static constexpr int columnWidth = 112;
     static constexpr int plateWidth = 12 + columns * columnWidth;
     static constexpr int plateHeight = 150;
@@ -57,9 +56,12 @@ public:
     kelvo::Knob& getHighCutKnob() noexcept { return highCutKnob; }
     kelvo::ToggleChip& getListenChip() noexcept { return listenChip; }
     kelvo::quarn::SegmentSwitch& getKeySwitch() noexcept { return keySwitch; }
+    kelvo::quarn::SegmentSwitch& getStereoSwitch() noexcept { return stereoSwitch; }
     bool showsNoKeyInput() const noexcept { return noKeyInputShown; }
     // Where "NO KEY INPUT" is drawn, in panel coordinates.
     juce::Rectangle<int> getNoKeyInputArea() const;
+    // Where the Stereo switch's readout is drawn ("LEFT · RIGHT"), in panel coordinates.
+    juce::Rectangle<int> getStereoReadoutArea() const;
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
@@ -69,6 +71,7 @@ public:
 private:
     kelvo::quarn::Finish currentFinish() const;
     void showKey();
+    void showStereo();
     void close();
 
     PloomProcessor& processor;
@@ -78,6 +81,8 @@ private:
     kelvo::ToggleChip listenChip;
     kelvo::quarn::SegmentSwitch keySwitch;
     juce::ParameterAttachment keyAttachment;
+    kelvo::quarn::SegmentSwitch stereoSwitch;
+    juce::ParameterAttachment stereoAttachment;
     bool noKeyInputShown = false;
     kelvo::quarn::FaceplateCache plateImage;
     kelvo::RenderScale* renderScale = nullptr;

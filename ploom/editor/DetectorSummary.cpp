@@ -41,14 +41,26 @@ juce::String focusTag (PloomProcessor& processor)
     return {};
 }
 
+juce::String stereoTag (PloomProcessor& processor)
+{
+    const auto& stereo = parameterOf (processor, ParameterTable::stereo.id);
+
+    switch (juce::roundToInt (plainOf (stereo)))
+    {
+        case 1:  return "DUAL";
+        case 2:  return "MID/SIDE";
+        default: return {};
+    }
+}
+
 juce::String screenTag (PloomProcessor& processor)
 {
-    const auto focus = focusTag (processor);
-
-    if (! processor.listenOn.load())
-        return focus;
-
-    return focus.isEmpty() ? juce::String ("LISTEN") : "LISTEN " + juce::String::charToString ((juce::juce_wchar) 0x00b7) + " " + focus;
+    juce::StringArray parts;
+    parts.add (processor.listenOn.load() ? "LISTEN" : "");
+    parts.add (stereoTag (processor));
+    parts.add (focusTag (processor));
+    parts.removeEmptyStrings();
+    return parts.joinIntoString (" " + juce::String::charToString ((juce::juce_wchar) 0x00b7) + " ");
 }
 
 bool usesKeyInput (PloomProcessor& processor)
@@ -58,7 +70,7 @@ bool usesKeyInput (PloomProcessor& processor)
 
 bool differsFromDefaults (PloomProcessor& processor)
 {
-    return focusTag (processor).isNotEmpty() || usesKeyInput (processor);
+    return focusTag (processor).isNotEmpty() || stereoTag (processor).isNotEmpty() || usesKeyInput (processor);
 }
 
 } // namespace ploom::detector

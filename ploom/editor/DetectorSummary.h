@@ -15,12 +15,16 @@ namespace detector
     // are the parameters' own text.
     juce::String focusTag (PloomProcessor&);
 
-    // The screen's tag: the focus tag, led by "LISTEN" while Listen plays what the detector
-    // hears (so that it shows with the panel closed, too).
+    // The stereo mode where it is not Linked: "DUAL" or "MID/SIDE"; else empty.
+    juce::String stereoTag (PloomProcessor&);
+
+    // The screen's tag: the stereo tag and the focus tag, led by "LISTEN" while Listen plays
+    // what the detector hears (so that it shows with the panel closed, too), joined by " · ".
     juce::String screenTag (PloomProcessor&);
 
-    // Whether the detector differs from its defaults: a focus filter on, or Key External where
-    // the host offers a key input (the standalone application has none, so there Key is moot).
+    // Whether the detector differs from its defaults: a focus filter on, a stereo mode other
+    // than Linked, or Key External where the host offers a key input (the standalone
+    // application has none, so there Key is moot).
     bool differsFromDefaults (PloomProcessor&);
 
     // Key External where a key input is offered.

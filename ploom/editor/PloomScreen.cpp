@@ -44,6 +44,7 @@ PloomScreen::PloomScreen (PloomProcessor& processorIn)
       lengthAttachment (parameterOf (processorIn, "length"), [this] (float v) { lengthMs = v; repaintPlot(); }, nullptr),
       focusLowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { followFocus(); }, nullptr),
       focusHighAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { followFocus(); }, nullptr),
+      stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { followFocus(); }, nullptr),
       detectorChip (processorIn),
       focusTagText (detector::screenTag (processorIn)),
       recorder (processorIn.getHitDisplayFeed()),

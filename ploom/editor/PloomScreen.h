@@ -85,7 +85,7 @@ private:
 
     PloomProcessor& processor;
     juce::ParameterAttachment attackAttachment, sustainAttachment, speedAttachment, lengthAttachment;
-    juce::ParameterAttachment focusLowAttachment, focusHighAttachment;
+    juce::ParameterAttachment focusLowAttachment, focusHighAttachment, stereoAttachment;
     DetectorChip detectorChip;
     juce::String focusTagText;
     bool listenShown = false;

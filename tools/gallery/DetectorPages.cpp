@@ -18,6 +18,8 @@ namespace
     {
         float lowCutHz = 20.0f, highCutHz = 20000.0f;
         bool externalKey = false, listen = false, standalone = false;
+        float stereo = 0.0f; // Linked, Dual, Mid/Side
+        bool mono = false;   // a mono track
     };
 
     void setPlain (ploom::PloomProcessor& processor, const char* id, float value)
@@ -46,6 +48,14 @@ namespace
             setPlain (*processor, "focusLow", settings.lowCutHz);
             setPlain (*processor, "focusHigh", settings.highCutHz);
             setPlain (*processor, "key", settings.externalKey ? 1.0f : 0.0f);
+            setPlain (*processor, "stereo", settings.stereo);
+
+            if (settings.mono)
+            {
+                auto layout = processor->getBusesLayout();
+                layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+                processor->setBusesLayout (layout);
+            }
             processor->listenOn = settings.listen;
             processor->setUiScale (1.0f);
 
@@ -145,6 +155,10 @@ std::unique_ptr<Sheet> makeDetectorClosedPage()
     sheet->addEditor ("Key External", { 20.0f, 20000.0f, true }, false, chipCorner);
     sheet->addEditor ("Low Cut 10.0 kHz, High Cut 100 Hz (the widest tag)", { 10000.0f, 100.0f }, false, chipCorner);
 
+    sheet->section ("A stereo mode other than Linked lights the chip and leads the tag; Listen leads it all");
+    sheet->addEditor ("Dual", { 20.0f, 20000.0f, false, false, false, 1.0f }, false, chipCorner);
+    sheet->addEditor ("Mid/Side, Low Cut 120 Hz, Listen", { 120.0f, 20000.0f, false, true, false, 2.0f }, false, chipCorner);
+
     return sheet;
 }
 
@@ -155,6 +169,11 @@ std::unique_ptr<Sheet> makeDetectorOpenPage()
     sheet->section ("Open at the defaults; open with the focus filters on, Key External without a key input, and Listen on");
     sheet->addEditor ("defaults", {}, true);
     sheet->addEditor ("Low Cut 120 Hz, High Cut 6.0 kHz, Key EXT (no key input), Listen", { 120.0f, 6000.0f, true, true }, true);
+
+    sheet->section ("Stereo at DUAL, at M-S, and faded on a mono track (the engine ignores the mode there)");
+    sheet->addEditor ("Dual", { 20.0f, 20000.0f, false, false, false, 1.0f }, true);
+    sheet->addEditor ("Mid/Side", { 20.0f, 20000.0f, false, false, false, 2.0f }, true);
+    sheet->addEditor ("mono track, Mid/Side set", { 20.0f, 20000.0f, false, false, false, 2.0f, true }, true);
 
     sheet->section ("The standalone application: no key input offered, Key disabled at INT; the pointer on it shows its help");
     auto& standalone = sheet->addEditor ("standalone, Key hovered", { 20.0f, 20000.0f, true, false, true }, true);

@@ -283,6 +283,45 @@ TEST_F (DetectorPanel, ListenChipSetsAndFollowsTheProcessorsFlag)
     EXPECT_FALSE (chip().isOn()) << "Listen is a monitor, not a setting the chip reports";
 }
 
+// The Stereo switch: a click on a segment sets the mode as one undo step, the chip lights and
+// the screen's tag names the mode; on a mono track the switch is faded and ignores the mouse.
+TEST_F (DetectorPanel, StereoSwitchSetsTheModeLightsTheChipAndUndoes)
+{
+    KELVO_REQUIRE_DISPLAY();
+    HostWindow host (*editor);
+    auto& p = openPanel();
+    auto& stereo = p.getStereoSwitch();
+    ASSERT_TRUE (stereo.isEnabled());
+    EXPECT_GE (stereo.getX(), p.getKeySwitch().getRight() + 8) << "its own column, right of Key";
+    EXPECT_TRUE (p.plateBounds.contains (stereo.getBounds()));
+    EXPECT_FALSE (chip().isOn());
+
+    struct Case { float x; float mode; const char* tag; };
+    for (const auto& c : { Case { 0.5f, 1.0f, "DUAL" }, Case { 0.85f, 2.0f, "MID/SIDE" }, Case { 0.15f, 0.0f, "" } })
+    {
+        SCOPED_TRACE (c.tag);
+        click (stereo, { stereo.getWidth() * c.x, stereo.getHeight() * 0.5f });
+        EXPECT_EQ (plain ("stereo"), c.mode);
+        EXPECT_EQ (stereo.getIndex(), (int) c.mode);
+        EXPECT_EQ (chip().isOn(), c.mode != 0.0f);
+        EXPECT_EQ (screen().getFocusTagText(), c.tag);
+    }
+
+    processor.getUndoManager().undo();
+    EXPECT_EQ (plain ("stereo"), 2.0f) << "back to Mid/Side";
+    EXPECT_EQ (stereo.getIndex(), 2);
+
+    // A mono track: the engine ignores the mode, and the switch says so.
+    editor->toggleDetectorPanel();
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    auto& reopened = openPanel().getStereoSwitch();
+    EXPECT_TRUE (pumpUntil ([&] { return ! reopened.isEnabled(); }, 1000));
+    click (reopened, { reopened.getWidth() * 0.15f, reopened.getHeight() * 0.5f });
+    EXPECT_EQ (plain ("stereo"), 2.0f) << "the faded switch leaves the parameter alone";
+}
+
 TEST_F (DetectorPanel, NoKeyInputShowsWhileKeyIsExternalWithoutTheKeyBus)
 {
     auto& p = openPanel();

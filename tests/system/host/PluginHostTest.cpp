@@ -120,7 +120,7 @@ TEST_P (LoadedPlugin, DawParameterListShowsEveryParameterWithItsText)
     const Expected expected[] = {
         { "Attack", "0%" }, { "Sustain", "0%" }, { "Speed", "15.0 ms" }, { "Length", "250 ms" }, { "Soft Clip", "Off" },
         { "Mix", "100%" }, { "Output", "0.0 dB" }, { "Lookahead", "0.00 ms" }, { "Clip Guard", "Off" }, { "Bypass", "Off" },
-        { "Low Cut", "Off" }, { "High Cut", "Off" }, { "Key", "Internal" },
+        { "Low Cut", "Off" }, { "High Cut", "Off" }, { "Key", "Internal" }, { "Stereo", "Linked" },
     };
 
     const auto& params = plugin->getParameters();

@@ -486,11 +486,16 @@ TEST_F (RenderCommand, KeyFileShapesTheInputAndListenPlaysIt)
     // The detector's settings as the plug-in shows them, saved as set.
     const auto state = dir.getChildFile ("state.bin");
     run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "focusLow=6k", "--set", "focusHigh=off",
-                         "--set", "key=external", "--save-state", state.getFullPathName() });
+                         "--set", "key=external", "--set", "stereo=Mid/Side", "--save-state", state.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_NEAR (storedValue (state, "focusLow"), 6000.0, 0.5);
     EXPECT_NEAR (storedValue (state, "focusHigh"), 20000.0, 0.5);
     EXPECT_EQ (storedValue (state, "key"), 1.0);
+    EXPECT_EQ (storedValue (state, "stereo"), 2.0);
+
+    run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "stereo=wide" });
+    EXPECT_NE (run.exitCode, 0);
+    EXPECT_TRUE (run.output.contains ("Linked or Dual or Mid/Side")) << run.output;
 
     run = runRenderer ({ in.getFullPathName(), out.getFullPathName(), "--set", "key=sidechain" });
     EXPECT_NE (run.exitCode, 0);
