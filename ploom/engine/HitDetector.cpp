@@ -84,13 +84,8 @@ void HitDetector::updateCoefficients (const Settings& s) noexcept
     }
 }
 
-void HitDetector::process (const float* const* channels, int numChannels, int numSamples, const Settings& s) noexcept
+HitDetector::Constants HitDetector::beginChunk (const Settings& s) noexcept
 {
-    numSamples = std::min (numSamples, blockSize);
-
-    if (numSamples <= 0 || numChannels <= 0)
-        return;
-
     if (warmStartRequested)
     {
         warmStartRequested = false;
@@ -116,6 +111,17 @@ void HitDetector::process (const float* const* channels, int numChannels, int nu
     k.windowOffset = 1.0f + tailLength * k.windowSlope;
     k.up = coeffs.up;
     k.down = coeffs.down;
+    return k;
+}
+
+void HitDetector::process (const float* const* channels, int numChannels, int numSamples, const Settings& s) noexcept
+{
+    numSamples = std::min (numSamples, blockSize);
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    const auto k = beginChunk (s);
 
     if (numChannels == 1)
         run<1> (channels, numSamples, k, s.attack / 100.0f, s.sustain / 100.0f);
@@ -125,14 +131,125 @@ void HitDetector::process (const float* const* channels, int numChannels, int nu
     convertGain (numSamples);
 }
 
+void HitDetector::processPair (HitDetector& a, const float* inA, HitDetector& b, const float* inB, int numSamples,
+                               const Settings& s) noexcept
+{
+    numSamples = std::min (numSamples, std::min (a.blockSize, b.blockSize));
+
+    if (numSamples <= 0)
+        return;
+
+    const auto ka = a.beginChunk (s);
+    const auto kb = b.beginChunk (s);
+    const auto attack = s.attack / 100.0f, sustain = s.sustain / 100.0f;
+
+    // The warm start looks at every sample, for the first 30 ms of a run only: each on its own then.
+    if (a.warmRunning || b.warmRunning)
+    {
+        a.run<1> (&inA, numSamples, ka, attack, sustain);
+        b.run<1> (&inB, numSamples, kb, attack, sustain);
+    }
+    else
+    {
+        runPair (a, ka, inA, b, kb, inB, numSamples, attack, sustain);
+    }
+
+    a.convertGain (numSamples);
+    b.convertGain (numSamples);
+}
+
+HitDetector::FollowerState HitDetector::loadFollower() noexcept
+{
+    return { lowPass[0], lowPass[1], Float4::set (followFast, followSpeed, followTail, followRef), slidingMax.cursor() };
+}
+
+void HitDetector::storeFollower (const FollowerState& follower) noexcept
+{
+    lowPass[0] = follower.lp0;
+    lowPass[1] = follower.lp1;
+    followFast = follower.levels.lane0();
+    followSpeed = follower.levels.lane1();
+    followTail = follower.levels.lane2();
+    followRef = follower.levels.lane3();
+    slidingMax.store (follower.window);
+}
+
+HitDetector::GainState HitDetector::loadGain() const noexcept
+{
+    return { smoothedGain, inTail, tailCounter, hitArmed };
+}
+
+void HitDetector::storeGain (const GainState& gainState) noexcept
+{
+    smoothedGain = gainState.gain;
+    inTail = gainState.inTail;
+    tailCounter = gainState.counter;
+    hitArmed = gainState.armed;
+}
+
+// As run<1>'s groups, for two detectors at once.
+void HitDetector::runPair (HitDetector& a, const Constants& ka, const float* inA, HitDetector& b, const Constants& kb,
+                           const float* inB, int numSamples, float attack, float sustain) noexcept
+{
+    auto followA = a.loadFollower(), followB = b.loadFollower();
+    auto gainA = a.loadGain(), gainB = b.loadGain();
+
+    constexpr int group = 64;
+    int i = 0, pending = 0, pendingEnd = 0;
+
+    while (i < numSamples)
+    {
+        const auto end = std::min (i + group, numSamples);
+        const auto both = std::min (end - i, pendingEnd - pending);
+        int j = 0;
+
+        for (; j < both; ++j)
+        {
+            a.followStep<1, false, false> (followA, ka, inA, inA, i + j);
+            b.followStep<1, false, false> (followB, kb, inB, inB, i + j);
+            a.gainStep (gainA, ka, pending + j);
+            b.gainStep (gainB, kb, pending + j);
+        }
+
+        for (; i + j < end; ++j)
+        {
+            a.followStep<1, false, false> (followA, ka, inA, inA, i + j);
+            b.followStep<1, false, false> (followB, kb, inB, inB, i + j);
+        }
+
+        for (auto g = pending + both; g < pendingEnd; ++g)
+        {
+            a.gainStep (gainA, ka, g);
+            b.gainStep (gainB, kb, g);
+        }
+
+        a.computeTerms (i, end, attack, sustain);
+        b.computeTerms (i, end, attack, sustain);
+        pending = i;
+        pendingEnd = end;
+        i = end;
+    }
+
+    for (auto g = pending; g < pendingEnd; ++g)
+    {
+        a.gainStep (gainA, ka, g);
+        b.gainStep (gainB, kb, g);
+    }
+
+    a.storeFollower (followA);
+    b.storeFollower (followB);
+    a.storeGain (gainA);
+    b.storeGain (gainB);
+}
+
 template <int NumChannels>
 void HitDetector::run (const float* const* channels, int numSamples, const Constants& k, float attack, float sustain) noexcept
 {
     const auto* in0 = channels[0];
     const auto* in1 = channels[NumChannels - 1];
 
-    FollowerState follower { lowPass[0], lowPass[1], Float4::set (followFast, followSpeed, followTail, followRef), slidingMax.cursor() };
-    GainState gainState { smoothedGain, inTail, tailCounter, hitArmed };
+    auto follower = loadFollower();
+    auto gainState = loadGain();
     int i = 0;
 
     // The warm start needs a look at every sample, but only for the first 30 ms of a run.
@@ -179,22 +296,13 @@ void HitDetector::run (const float* const* channels, int numSamples, const Const
     for (auto g = pending; g < pendingEnd; ++g)
         gainStep (gainState, k, g);
 
-    lowPass[0] = follower.lp0;
-    lowPass[1] = follower.lp1;
-    followFast = follower.levels.lane0();
-    followSpeed = follower.levels.lane1();
-    followTail = follower.levels.lane2();
-    followRef = follower.levels.lane3();
-    slidingMax.store (follower.window);
-
-    smoothedGain = gainState.gain;
-    inTail = gainState.inTail;
-    tailCounter = gainState.counter;
-    hitArmed = gainState.armed;
+    storeFollower (follower);
+    storeGain (gainState);
 }
 
-// Detector, sliding maximum and the four followers for sample i.
-template <int NumChannels, bool WarmStart>
+// Detector, sliding maximum and the four followers for sample i. KeepPeak: whether to keep
+// the input's peak (for the display; a pair's detectors leave it to the caller).
+template <int NumChannels, bool WarmStart, bool KeepPeak>
 forcedinline void HitDetector::followStep (FollowerState& st, const Constants& k, const float* in0, const float* in1, int i) noexcept
 {
     const auto x0 = in0[i];
@@ -239,7 +347,9 @@ forcedinline void HitDetector::followStep (FollowerState& st, const Constants& k
     const auto clamped = Float4::max (st.levels, Float4::broadcast (levelFloor));
     const auto ratios = clamped / clamped.oddLanesDoubled();
 
-    inputPeak[(size_t) i] = peak;
+    if constexpr (KeepPeak)
+        inputPeak[(size_t) i] = peak;
+
     detected[(size_t) i] = f;
     onsetRatio[(size_t) i] = ratios.lane0();
     tailRatio[(size_t) i] = ratios.lane2();

@@ -46,7 +46,13 @@ public:
     // Analyses numSamples (<= blockSize) samples of numChannels (1 or 2) channels.
     void process (const float* const* channels, int numChannels, int numSamples, const Settings&) noexcept;
 
-    // Per-sample results of the last process() call.
+    // Two detectors, each on one channel of its own, with the same settings: the same results
+    // as a.process and b.process, computed side by side so that the processor overlaps the
+    // two detectors' dependency chains.
+    static void processPair (HitDetector& a, const float* inA, HitDetector& b, const float* inB, int numSamples,
+                             const Settings&) noexcept;
+
+    // Per-sample results of the last process() call (input peaks: not after processPair).
     const float* getInputPeaks() const noexcept { return inputPeak.data(); }
     const float* getGainDb() const noexcept { return gainDb.data(); }
     const float* getGains() const noexcept { return gain.data(); }
@@ -85,9 +91,17 @@ private:
     };
 
     void updateCoefficients (const Settings&) noexcept;
+    // The start of every chunk: a requested warm start, the coefficients and this chunk's constants.
+    Constants beginChunk (const Settings&) noexcept;
+    FollowerState loadFollower() noexcept;
+    void storeFollower (const FollowerState&) noexcept;
+    GainState loadGain() const noexcept;
+    void storeGain (const GainState&) noexcept;
     template <int NumChannels>
     void run (const float* const* channels, int numSamples, const Constants&, float attack, float sustain) noexcept;
-    template <int NumChannels, bool WarmStart>
+    static void runPair (HitDetector& a, const Constants& ka, const float* inA, HitDetector& b, const Constants& kb,
+                         const float* inB, int numSamples, float attack, float sustain) noexcept;
+    template <int NumChannels, bool WarmStart, bool KeepPeak = true>
     void followStep (FollowerState&, const Constants&, const float* in0, const float* in1, int i) noexcept;
     void gainStep (GainState&, const Constants&, int i) noexcept;
     void warmStartStep (const float* x, int numChannels, float peak) noexcept;

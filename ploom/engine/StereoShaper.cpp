@@ -181,8 +181,8 @@ void StereoShaper::analyseMode (StereoMode m, const float* const* heard, int num
     }
 
     // Each detector hears one channel; a mono key drives both.
-    const float* a[1] = { heard[0] };
-    const float* b[1] = { heard[numHeard - 1] };
+    const float* a = heard[0];
+    const float* b = heard[numHeard - 1];
 
     if (m == StereoMode::midSide && numHeard > 1)
     {
@@ -195,12 +195,11 @@ void StereoShaper::analyseMode (StereoMode m, const float* const* heard, int num
             side[i] = (heard[0][i] - heard[1][i]) * 0.5f;
         }
 
-        a[0] = mid;
-        b[0] = side;
+        a = mid;
+        b = side;
     }
 
-    first->process (a, 1, numSamples, settings);
-    second->process (b, 1, numSamples, settings);
+    HitDetector::processPair (*first, a, *second, b, numSamples, settings);
 }
 
 bool StereoShaper::isUnity (StereoMode m) noexcept
@@ -284,22 +283,41 @@ void StereoShaper::showGains (StereoMode m, int numSamples) noexcept
 
     const auto* dbA = first->getGainDb();
     const auto* dbB = second->getGainDb();
-    const auto* gA = first->getGains();
-    const auto* gB = second->getGains();
     const auto* hA = first->getHits();
     const auto* hB = second->getHits();
+    auto* db = gainDbBuffer.data();
+    auto* hits = hitBuffer.data();
+
+    // Separate plain loops, so that each runs vectorised.
+    for (int i = 0; i < numSamples; ++i)
+        db[i] = std::abs (dbB[i]) > std::abs (dbA[i]) ? dbB[i] : dbA[i];
 
     for (int i = 0; i < numSamples; ++i)
+        hits[i] = (std::uint8_t) (hA[i] | hB[i]);
+
+    shownGainDb = db;
+    shownGain = nullptr; // only the display of a Mix below 100 % needs it
+    shownHits = hits;
+    shownLength = numSamples;
+}
+
+const float* StereoShaper::getGains() noexcept
+{
+    if (shownGain == nullptr)
     {
-        const auto useB = std::abs (dbB[i]) > std::abs (dbA[i]);
-        gainDbBuffer[(size_t) i] = useB ? dbB[i] : dbA[i];
-        gainBuffer[(size_t) i] = useB ? gB[i] : gA[i];
-        hitBuffer[(size_t) i] = (std::uint8_t) (hA[i] | hB[i]);
+        const auto [first, second] = detectorsOf (mode);
+        const auto* dbA = first->getGainDb();
+        const auto* gA = first->getGains();
+        const auto* gB = second->getGains();
+        auto* gain = gainBuffer.data();
+
+        for (int i = 0; i < shownLength; ++i)
+            gain[i] = shownGainDb[i] == dbA[i] ? gA[i] : gB[i];
+
+        shownGain = gain;
     }
 
-    shownGainDb = gainDbBuffer.data();
-    shownGain = gainBuffer.data();
-    shownHits = hitBuffer.data();
+    return shownGain;
 }
 
 } // namespace ploom

@@ -45,9 +45,10 @@ public:
                 const float* output, bool outputSteady) noexcept;
 
     // For the hit display, per sample of the last analyse: the gain of larger magnitude over
-    // the detectors of the mode playing (dB and as a factor), and a hit from any of them.
+    // the detectors of the mode playing (dB, and as a factor, worked out when first asked for),
+    // and a hit from any of them.
     const float* getGainDb() const noexcept { return shownGainDb; }
-    const float* getGains() const noexcept { return shownGain; }
+    const float* getGains() noexcept;
     const std::uint8_t* getHits() const noexcept { return shownHits; }
     // Every gain of the chunk is exactly 1 (nothing shapes the audio).
     bool gainIsUnity() const noexcept { return unity; }
@@ -79,6 +80,7 @@ private:
     StereoMode fadingFrom = StereoMode::linked;
     int fadeLength = 1, fadeRemaining = 0;
     bool linkedRan = false, unity = true, runAfterSilence = false;
+    int shownLength = 0;
 
     const float* shownGainDb = nullptr;
     const float* shownGain = nullptr;

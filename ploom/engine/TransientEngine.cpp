@@ -219,6 +219,8 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
     if (! (mixSteady && mix[0] >= 1.0f))
     {
         auto* shown = displayGain.data();
+        const auto* gainDb = shaper.getGainDb();
+        const auto* gain = shaper.getGains();
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -226,11 +228,11 @@ void TransientEngine::processChunk (float* const* channels, int numChannels, con
 
             if (m >= 1.0f)
             {
-                shown[i] = shaper.getGainDb()[i];
+                shown[i] = gainDb[i];
             }
             else
             {
-                const auto mixed = 1.0f + (shaper.getGains()[i] - 1.0f) * m;
+                const auto mixed = 1.0f + (gain[i] - 1.0f) * m;
                 shown[i] = mixed > 1.0e-6f ? fastmath::decibels (mixed) : -120.0f;
             }
         }

@@ -237,3 +237,45 @@ TEST (HitDetector, FiresOncePerOnsetAndRearmsBelow2dB)
 }
 
 } // namespace
+
+namespace
+{
+// Two detectors run side by side (Dual, Mid/Side) give exactly what each gives on its own, from
+// the warm start on, over chunks of any length and a settings change.
+TEST (HitDetector, APairGivesExactlyWhatEachGivesAlone)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 300;
+    const auto loop = makeDrumLoop (rate, 1.5, 2);
+    HitDetector pairA, pairB, aloneA, aloneB;
+
+    for (auto* d : { &pairA, &pairB, &aloneA, &aloneB })
+        d->prepare (rate, blockSize);
+
+    std::mt19937 random (5);
+    HitDetector::Settings settings { 70.0f, -40.0f, 10.0f, 300.0f };
+
+    for (int start = 0, chunk = 0; start < loop.getNumSamples(); ++chunk)
+    {
+        const auto n = std::min ((int) (random() % blockSize) + 1, loop.getNumSamples() - start);
+        const auto* left = loop.getReadPointer (0, start);
+        const auto* right = loop.getReadPointer (1, start);
+
+        if (chunk == 40)
+            settings = { -50.0f, 80.0f, 30.0f, 900.0f };
+
+        HitDetector::processPair (pairA, left, pairB, right, n, settings);
+        aloneA.process (&left, 1, n, settings);
+        aloneB.process (&right, 1, n, settings);
+
+        for (const auto& [pair, alone] : { std::pair { &pairA, &aloneA }, std::pair { &pairB, &aloneB } })
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (pair->getGains()[i], alone->getGains()[i]) << "chunk " << chunk << " sample " << i;
+                ASSERT_EQ (pair->getHits()[i], alone->getHits()[i]) << "chunk " << chunk << " sample " << i;
+            }
+
+        start += n;
+    }
+}
+} // namespace
