@@ -171,6 +171,34 @@ TEST (StereoModes, EachModeShapesOnlyWhereItsOwnHitsAre)
     }
 }
 
+// The hit screen keeps one trace in every mode: the input level is the peak over the channels,
+// the gain the larger of the channels' in magnitude (a boost on the left shows, the right's 0 dB
+// does not hide it), and a hit on either channel is a hit (in Dual the left detector hears each
+// kick alone, so every kick is a hit there).
+TEST (StereoModes, TheScreenShowsThePeakOverTheChannelsAndTheLargerGain)
+{
+    ASSERT_TRUE (kit.isDirectory()) << "the recorded drums come with Debian's hydrogen-drumkits (scripts/setup.sh)";
+    const auto length = (int) (1.2 * rate);
+    std::vector<int> onsets;
+    const auto kick = kicks (length, &onsets);
+    const auto input = stereo (length, [&] (int i) { return kick[(size_t) i]; }, tone);
+    for (const auto mode : { StereoMode::dual, StereoMode::midSide })
+    {
+        SCOPED_TRACE ((int) mode);
+        const auto shown = runEngine (input, rate, punchy (mode), blockSize, blockSize);
+        ASSERT_EQ (shown.inputPeak.size(), (size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (shown.inputPeak[(size_t) i], std::max (std::abs (input.getSample (0, i)), std::abs (input.getSample (1, i))));
+
+        if (mode == StereoMode::dual)
+            EXPECT_EQ (shown.hitCount(), (int) onsets.size()) << "one hit per kick";
+
+        const auto peakGain = *std::max_element (shown.gainDb.begin() + onsets[1], shown.gainDb.begin() + onsets[1] + (int) (0.02 * rate));
+        EXPECT_GT (peakGain, 6.0f) << "the kick's boost shows";
+    }
+}
+
 TEST (StereoModes, ZeroSettingsReturnTheInputDelayedAndMonoIgnoresTheMode)
 {
     ASSERT_TRUE (kit.isDirectory()) << "the recorded drums come with Debian's hydrogen-drumkits (scripts/setup.sh)";
