@@ -92,7 +92,6 @@ void StereoShaper::reset()
 
     fadeRemaining = 0;
     linkedRan = false;
-    unity = true;
     showGains (mode, 0);
 }
 
@@ -165,7 +164,6 @@ void StereoShaper::analyse (const float* const* heard, int numHeard, int numChan
         analyseMode (fadingFrom, heard, numHeard, numSamples, settings);
 
     linkedRan = mode == StereoMode::linked || (fading && fadingFrom == StereoMode::linked);
-    unity = isUnity (mode) && ! (fading && ! isUnity (fadingFrom));
     showGains (mode, numSamples);
 }
 

@@ -50,14 +50,9 @@ public:
     const float* getGainDb() const noexcept { return shownGainDb; }
     const float* getGains() noexcept;
     const std::uint8_t* getHits() const noexcept { return shownHits; }
-    // Every gain of the chunk is exactly 1 (nothing shapes the audio).
-    bool gainIsUnity() const noexcept { return unity; }
     // Largest |input| over what the Linked detector heard, when it ran on the last chunk;
     // else null.
     const float* getLinkedInputPeaks() const noexcept { return linkedRan ? detectors[0].getInputPeaks() : nullptr; }
-
-    StereoMode getMode() const noexcept { return mode; }
-    bool isFading() const noexcept { return fadeRemaining > 0; }
 
 private:
     // The detectors of a mode: Linked uses the first only.
@@ -79,7 +74,7 @@ private:
     StereoMode mode = StereoMode::linked;
     StereoMode fadingFrom = StereoMode::linked;
     int fadeLength = 1, fadeRemaining = 0;
-    bool linkedRan = false, unity = true, runAfterSilence = false;
+    bool linkedRan = false, runAfterSilence = false;
     int shownLength = 0;
 
     const float* shownGainDb = nullptr;

@@ -81,7 +81,6 @@ public:
     const kelvo::DelayLine& getLookaheadLine() const noexcept { return lookahead; }
     const ClipStage& getClipStage() const noexcept { return clipStage; }
     const DetectorFocus& getFocus() const noexcept { return focus; }
-    const StereoShaper& getShaper() const noexcept { return shaper; }
     int getBlockSize() const noexcept { return blockSize; }
 
 private:
