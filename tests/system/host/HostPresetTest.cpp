@@ -49,6 +49,9 @@ TEST (LoadedLv2, DawPresetMenuListsTheFactoryPresetsAndAppliesThemAsTheEditorLoa
     const auto index = programs.indexOf ("Snare Crack");
     ASSERT_GE (index, 0);
     plugin->prepareToPlay (48000.0, 256);
+    // JUCE's LV2 host prepares by making a new instance and restoring the state into it, which
+    // the plug-in finishes on its message thread; the user's edit comes after that, as in a DAW.
+    play (*plugin);
     parameterNamed (*plugin, "Sustain")->setValueNotifyingHost (0.1f); // an edit the preset must undo
     play (*plugin);
     ASSERT_EQ (parameterNamed (*plugin, "Sustain")->getCurrentValueAsText(), "-80");
