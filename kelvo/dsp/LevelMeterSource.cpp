@@ -1,21 +1,20 @@
 #include "kelvo/dsp/LevelMeterSource.h"
 
+#include "kelvo/dsp/WideLoops.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kelvo
 {
 
-void LevelMeterSource::addBlock (const float* const* channelData, int numChannels, int numSamples) noexcept
+namespace
 {
-    if (numSamples <= 0 || channelData == nullptr)
-        return;
-
-    const auto n = std::clamp (numChannels, 0, 2);
-
-    for (int c = 0; c < n; ++c)
+// The largest magnitude and the sum of squares of n samples.
+struct PeakAndSum
+{
+    static KELVO_KERNEL void run (const float* x, int numSamples, float* peakOut, float* sumOut) noexcept
     {
-        const auto* x = channelData[c];
         float blockPeak = 0.0f, blockSum = 0.0f;
 
         // Eight running sums and peaks side by side, so that the compiler can vectorise the
@@ -59,6 +58,24 @@ void LevelMeterSource::addBlock (const float* const* channelData, int numChannel
                 blockSum += sums[k];
             }
         }
+
+        *peakOut = blockPeak;
+        *sumOut = blockSum;
+    }
+};
+} // namespace
+
+void LevelMeterSource::addBlock (const float* const* channelData, int numChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0 || channelData == nullptr)
+        return;
+
+    const auto n = std::clamp (numChannels, 0, 2);
+
+    for (int c = 0; c < n; ++c)
+    {
+        float blockPeak = 0.0f, blockSum = 0.0f;
+        WideLoops::run<PeakAndSum> (channelData[c], numSamples, &blockPeak, &blockSum);
 
         // The stored peak only ever rises between takes.
         auto& p = peak[(std::size_t) c];

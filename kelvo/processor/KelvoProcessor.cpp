@@ -1,5 +1,7 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
+#include "kelvo/dsp/WideLoops.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -169,23 +171,33 @@ namespace
     // Whether any sample needs sanitising: not finite, beyond the limit, subnormal or a negative
     // zero (which becomes +0). A branch-free scan of the bits that the compiler vectorises, so
     // that clean audio (nearly all of it) costs a fraction of a nanosecond per sample.
+    struct NeedsSanitising
+    {
+        static KELVO_KERNEL void run (const float* data, int numSamples, bool* result) noexcept
+        {
+            constexpr std::uint32_t smallestNormal = 0x00800000u;
+            std::uint32_t limitBits;
+            std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
+
+            std::uint32_t found = 0;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, data + i, sizeof (bits));
+                const auto magnitude = bits & 0x7fffffffu;
+                found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
+            }
+
+            *result = found != 0;
+        }
+    };
+
     bool needsSanitising (const float* data, int numSamples) noexcept
     {
-        constexpr std::uint32_t smallestNormal = 0x00800000u;
-        std::uint32_t limitBits;
-        std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
-
-        std::uint32_t found = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, data + i, sizeof (bits));
-            const auto magnitude = bits & 0x7fffffffu;
-            found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
-        }
-
-        return found != 0;
+        bool result = false;
+        WideLoops::run<NeedsSanitising> (data, numSamples, &result);
+        return result;
     }
 } // namespace
 

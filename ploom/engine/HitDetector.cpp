@@ -1,6 +1,7 @@
 #include "ploom/engine/HitDetector.h"
 
 #include "kelvo/dsp/Float4.h"
+#include "kelvo/dsp/WideLoops.h"
 #include "ploom/engine/FastMath.h"
 
 #include <juce_core/juce_core.h>
@@ -26,6 +27,65 @@ float followerCoefficient (float seconds, float rate)
 {
     return std::exp (-1.0f / (seconds * rate));
 }
+
+// The logarithms and tangents of a group of samples: each measure in dB (clamped to
+// 0..measureLimitDb), then its term of the target gain.
+struct TermsKernel
+{
+    static KELVO_KERNEL void run (const float* onsetIn, const float* tailIn, float* onset, float* tail,
+                                  float* onsetOut, float* tailOut, int start, int end, float attack, float sustain) noexcept
+    {
+        for (int i = start; i < end; ++i)
+        {
+            const auto db = fastmath::decibels (onsetIn[i]);
+            onset[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
+        }
+
+        for (int i = start; i < end; ++i)
+        {
+            const auto db = fastmath::decibels (tailIn[i]);
+            tail[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
+        }
+
+        if (attack != 0.0f)
+        {
+            const auto scale = 15.0f * attack;
+
+            for (int i = start; i < end; ++i)
+                onsetOut[i] = scale * fastmath::tanhPositive (onset[i] * 0.1f);
+        }
+        else
+        {
+            std::fill (onsetOut + start, onsetOut + end, 0.0f);
+        }
+
+        if (sustain != 0.0f)
+        {
+            const auto scale = 12.0f * sustain;
+
+            for (int i = start; i < end; ++i)
+            {
+                // The tail gain gives way while an onset is under way (fully at 4 dB of onset;
+                // the onset is never negative).
+                const auto keep = std::max (1.0f - 0.25f * onset[i], 0.0f);
+                tailOut[i] = scale * fastmath::tanhPositive (tail[i] * (1.0f / 15.0f)) * keep;
+            }
+        }
+        else
+        {
+            std::fill (tailOut + start, tailOut + end, 0.0f);
+        }
+    }
+};
+
+struct GainKernel
+{
+    static KELVO_KERNEL void run (const float* db, float* out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = fastmath::gainFromDecibels (db[i]);
+    }
+};
 } // namespace
 
 void HitDetector::prepare (double newSampleRate, int newBlockSize)
@@ -428,53 +488,8 @@ void HitDetector::warmStartStep (const float* x, int numChannels, float peak) no
 
 void HitDetector::computeTerms (int start, int end, float attack, float sustain) noexcept
 {
-    const auto* onsetIn = onsetRatio.data();
-    const auto* tailIn = tailRatio.data();
-    auto* onset = onsetDb.data();
-    auto* tail = tailDb.data();
-    auto* onsetOut = onsetTerm.data();
-    auto* tailOut = tailTerm.data();
-
-    for (int i = start; i < end; ++i)
-    {
-        const auto db = fastmath::decibels (onsetIn[i]);
-        onset[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
-    }
-
-    for (int i = start; i < end; ++i)
-    {
-        const auto db = fastmath::decibels (tailIn[i]);
-        tail[i] = db > 0.0f ? (db < measureLimitDb ? db : measureLimitDb) : 0.0f;
-    }
-
-    if (attack != 0.0f)
-    {
-        const auto scale = 15.0f * attack;
-
-        for (int i = start; i < end; ++i)
-            onsetOut[i] = scale * fastmath::tanhPositive (onset[i] * 0.1f);
-    }
-    else
-    {
-        std::fill (onsetOut + start, onsetOut + end, 0.0f);
-    }
-
-    if (sustain != 0.0f)
-    {
-        const auto scale = 12.0f * sustain;
-
-        for (int i = start; i < end; ++i)
-        {
-            // The tail gain gives way while an onset is under way (fully at 4 dB of onset;
-            // the onset is never negative).
-            const auto keep = std::max (1.0f - 0.25f * onset[i], 0.0f);
-            tailOut[i] = scale * fastmath::tanhPositive (tail[i] * (1.0f / 15.0f)) * keep;
-        }
-    }
-    else
-    {
-        std::fill (tailOut + start, tailOut + end, 0.0f);
-    }
+    kelvo::WideLoops::run<TermsKernel> (onsetRatio.data(), tailRatio.data(), onsetDb.data(), tailDb.data(),
+                                        onsetTerm.data(), tailTerm.data(), start, end, attack, sustain);
 }
 
 void HitDetector::convertGain (int numSamples) noexcept
@@ -487,10 +502,7 @@ void HitDetector::convertGain (int numSamples) noexcept
         return;
     }
 
-    const auto* db = gainDb.data();
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = fastmath::gainFromDecibels (db[i]);
+    kelvo::WideLoops::run<GainKernel> (gainDb.data(), out, numSamples);
 }
 
 } // namespace ploom

@@ -1,5 +1,6 @@
 #include "ploom/engine/HitDisplayFeed.h"
 
+#include "kelvo/dsp/WideLoops.h"
 #include "ploom/engine/FastMath.h"
 
 #include <algorithm>
@@ -14,6 +15,39 @@ float toDecibels (float x) noexcept
 {
     return x > 0.0f ? std::max (-120.0f, 20.0f * std::log10 (x)) : -120.0f;
 }
+
+// The maxima of a span of samples, in one pass. Peaks are magnitudes of sanitised audio
+// (finite, >= 0), so their bits, read as integers, order as they do; an integer maximum
+// vectorises where a float one (whose NaN rules the compiler must keep) does not.
+struct FrameMaxima
+{
+    std::int32_t inPeak = 0, outPeak = 0;  // the largest peaks
+    std::int32_t inEnd = 0, outEnd = 0;    // the largest peaks decayed to the span's end
+    std::int32_t gainBits = 0;             // the largest gain magnitude
+    std::uint8_t anyHit = 0;
+
+    static KELVO_KERNEL void run (FrameMaxima* result, const float* inputPeak, const float* gainDb, const std::uint8_t* hit,
+                                  const float* outputPeak, const float* decay, int n) noexcept
+    {
+        using fastmath::bitsOf;
+        std::int32_t inPeak = 0, outPeak = 0, inEnd = 0, outEnd = 0, gainBits = 0;
+
+        for (int j = 0; j < n; ++j)
+        {
+            inPeak = std::max (inPeak, bitsOf (inputPeak[j]));
+            outPeak = std::max (outPeak, bitsOf (outputPeak[j]));
+            inEnd = std::max (inEnd, bitsOf (inputPeak[j] * decay[j]));
+            outEnd = std::max (outEnd, bitsOf (outputPeak[j] * decay[j]));
+            gainBits = std::max (gainBits, bitsOf (gainDb[j]) & 0x7fffffff);
+        }
+
+        std::uint8_t anyHit = 0;
+        for (int j = 0; j < n; ++j)
+            anyHit |= hit[j];
+
+        *result = { inPeak, outPeak, inEnd, outEnd, gainBits, anyHit };
+    }
+};
 } // namespace
 
 void HitDisplayFeed::prepare (double sampleRate) noexcept
@@ -61,25 +95,10 @@ void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* ga
     const auto* decay = decayPowers.data() + samplesPerFrame + 1 - n;
 
     // One pass: the largest peaks, the largest decayed peaks and the largest gain magnitude.
-    // Peaks are magnitudes of sanitised audio (finite, >= 0), so their bits, read as integers,
-    // order as they do; an integer maximum vectorises where a float one (whose NaN rules the
-    // compiler must keep) does not.
-    using fastmath::bitsOf;
     using fastmath::floatOf;
-    std::int32_t inPeak = 0, outPeak = 0, inEnd = 0, outEnd = 0, gainBits = 0;
-
-    for (int j = 0; j < n; ++j)
-    {
-        inPeak = std::max (inPeak, bitsOf (inputPeak[j]));
-        outPeak = std::max (outPeak, bitsOf (outputPeak[j]));
-        inEnd = std::max (inEnd, bitsOf (inputPeak[j] * decay[j]));
-        outEnd = std::max (outEnd, bitsOf (outputPeak[j] * decay[j]));
-        gainBits = std::max (gainBits, bitsOf (gainDb[j]) & 0x7fffffff);
-    }
-
-    std::uint8_t anyHit = 0;
-    for (int j = 0; j < n; ++j)
-        anyHit |= hit[j];
+    FrameMaxima m;
+    kelvo::WideLoops::run<FrameMaxima> (&m, inputPeak, gainDb, hit, outputPeak, decay, n);
+    const auto [inPeak, outPeak, inEnd, outEnd, gainBits, anyHit] = m;
 
     // Only the first sample sees the carried-in level at its largest; later ones see it decayed.
     frameInputMax = std::max ({ frameInputMax, releaseCoefficient * inputFollower, floatOf (inPeak) });

@@ -1,5 +1,7 @@
 #include "ploom/engine/StereoShaper.h"
 
+#include "kelvo/dsp/WideLoops.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,62 +13,68 @@ namespace
 constexpr double fadeSeconds = 0.02;
 
 // The shaping gain mixed with the unshaped sample, then Output, on one channel in place.
-void shapeChannel (float* data, const float* gain, int numSamples, const float* mix, bool mixSteady,
-                   const float* output, bool outputSteady) noexcept
+struct ShapeChannel
 {
-    if (mixSteady && outputSteady)
+    static KELVO_KERNEL void run (float* data, const float* gain, int numSamples, const float* mix, bool mixSteady,
+                                  const float* output, bool outputSteady) noexcept
     {
-        const auto m = mix[0], o = output[0];
+        if (mixSteady && outputSteady)
+        {
+            const auto m = mix[0], o = output[0];
 
-        for (int i = 0; i < numSamples; ++i)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = data[i];
+                data[i] = (x + (x * gain[i] - x) * m) * o;
+            }
+        }
+        else
         {
-            const auto x = data[i];
-            data[i] = (x + (x * gain[i] - x) * m) * o;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = data[i];
+                const auto m = mixSteady ? mix[0] : mix[i];
+                const auto o = outputSteady ? output[0] : output[i];
+                data[i] = (x + (x * gain[i] - x) * m) * o;
+            }
         }
     }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = data[i];
-            const auto m = mixSteady ? mix[0] : mix[i];
-            const auto o = outputSteady ? output[0] : output[i];
-            data[i] = (x + (x * gain[i] - x) * m) * o;
-        }
-    }
-}
+};
 
 // The same on the mid and side of a channel pair, decoded back to left and right in place.
-void shapeMidSide (float* left, float* right, const float* midGain, const float* sideGain, int numSamples,
-                   const float* mix, bool mixSteady, const float* output, bool outputSteady) noexcept
+struct ShapeMidSide
 {
-    const auto shape = [] (float x, float g, float m, float o) { return (x + (x * g - x) * m) * o; };
-
-    if (mixSteady && outputSteady)
+    static KELVO_KERNEL void run (float* left, float* right, const float* midGain, const float* sideGain, int numSamples,
+                                  const float* mix, bool mixSteady, const float* output, bool outputSteady) noexcept
     {
-        const auto m = mix[0], o = output[0];
+        const auto shape = [] (float x, float g, float m, float o) { return (x + (x * g - x) * m) * o; };
 
-        for (int i = 0; i < numSamples; ++i)
+        if (mixSteady && outputSteady)
         {
-            const auto mid = shape ((left[i] + right[i]) * 0.5f, midGain[i], m, o);
-            const auto side = shape ((left[i] - right[i]) * 0.5f, sideGain[i], m, o);
-            left[i] = mid + side;
-            right[i] = mid - side;
+            const auto m = mix[0], o = output[0];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto mid = shape ((left[i] + right[i]) * 0.5f, midGain[i], m, o);
+                const auto side = shape ((left[i] - right[i]) * 0.5f, sideGain[i], m, o);
+                left[i] = mid + side;
+                right[i] = mid - side;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto m = mixSteady ? mix[0] : mix[i];
+                const auto o = outputSteady ? output[0] : output[i];
+                const auto mid = shape ((left[i] + right[i]) * 0.5f, midGain[i], m, o);
+                const auto side = shape ((left[i] - right[i]) * 0.5f, sideGain[i], m, o);
+                left[i] = mid + side;
+                right[i] = mid - side;
+            }
         }
     }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto m = mixSteady ? mix[0] : mix[i];
-            const auto o = outputSteady ? output[0] : output[i];
-            const auto mid = shape ((left[i] + right[i]) * 0.5f, midGain[i], m, o);
-            const auto side = shape ((left[i] - right[i]) * 0.5f, sideGain[i], m, o);
-            left[i] = mid + side;
-            right[i] = mid - side;
-        }
-    }
-}
+};
 } // namespace
 
 void StereoShaper::prepare (double sampleRate, int blockSize)
@@ -253,8 +261,8 @@ void StereoShaper::applyMode (StereoMode m, float* const* channels, int numChann
     if (m == StereoMode::midSide && numChannels > 1)
     {
         if (! (plain && isUnity (m)))
-            shapeMidSide (channels[0], channels[1], first->getGains(), second->getGains(), numSamples, mix, mixSteady,
-                          output, outputSteady);
+            kelvo::WideLoops::run<ShapeMidSide> (channels[0], channels[1], first->getGains(), second->getGains(),
+                                                 numSamples, mix, mixSteady, output, outputSteady);
         return;
     }
 
@@ -263,7 +271,7 @@ void StereoShaper::applyMode (StereoMode m, float* const* channels, int numChann
         const auto* d = (second != nullptr && ch > 0) ? second : first;
 
         if (! (plain && d->gainIsUnity()))
-            shapeChannel (channels[ch], d->getGains(), numSamples, mix, mixSteady, output, outputSteady);
+            kelvo::WideLoops::run<ShapeChannel> (channels[ch], d->getGains(), numSamples, mix, mixSteady, output, outputSteady);
     }
 }
 
