@@ -52,6 +52,18 @@ struct Float4
 
     // Lanes 1, 1, 3, 3.
     Float4 oddLanesDoubled() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1)) }; }
+    // Lanes 0, 0, 2, 2.
+    Float4 evenLanesDoubled() const noexcept { return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 2, 0, 0)) }; }
+    // { a[0], b[0], a[2], b[2] }
+    static Float4 evenLanesOf (Float4 a, Float4 b) noexcept
+    {
+        const auto evens = _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)); // a0 a2 b0 b2
+        return { _mm_shuffle_ps (evens, evens, _MM_SHUFFLE (3, 1, 2, 0)) };
+    }
+
+    Float4 abs() const noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
+    // Whether any lane of a is >= b's.
+    static bool anyAtLeast (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpge_ps (a.v, b.v)) != 0; }
 
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
@@ -96,6 +108,11 @@ struct Float4
     }
 
     Float4 oddLanesDoubled() const noexcept { return { vtrn2q_f32 (v, v) }; }
+    Float4 evenLanesDoubled() const noexcept { return { vtrn1q_f32 (v, v) }; }
+    static Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { vtrn1q_f32 (a.v, b.v) }; }
+
+    Float4 abs() const noexcept { return { vabsq_f32 (v) }; }
+    static bool anyAtLeast (Float4 a, Float4 b) noexcept { return vmaxvq_u32 (vcgeq_f32 (a.v, b.v)) != 0; }
 
     static Float4 load (const float* p) noexcept { return { vld1q_f32 (p) }; }
     void store (float* p) const noexcept { vst1q_f32 (p, v); }
@@ -145,6 +162,14 @@ struct Float4
     }
 
     Float4 oddLanesDoubled() const noexcept { return { { v[1], v[1], v[3], v[3] } }; }
+    Float4 evenLanesDoubled() const noexcept { return { { v[0], v[0], v[2], v[2] } }; }
+    static Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[2], b.v[2] } }; }
+
+    Float4 abs() const noexcept { return { { v[0] < 0 ? -v[0] : v[0], v[1] < 0 ? -v[1] : v[1], v[2] < 0 ? -v[2] : v[2], v[3] < 0 ? -v[3] : v[3] } }; }
+    static bool anyAtLeast (Float4 a, Float4 b) noexcept
+    {
+        return a.v[0] >= b.v[0] || a.v[1] >= b.v[1] || a.v[2] >= b.v[2] || a.v[3] >= b.v[3];
+    }
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     void store (float* p) const noexcept { for (int k = 0; k < 4; ++k) p[k] = v[k]; }

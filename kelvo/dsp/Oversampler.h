@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -41,6 +42,40 @@ public:
 
     // Back to the base rate, into the given block (nothing when off).
     void processDown (juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // At factor index 2 (4x): up, shape (first, second, i) and down, in place, as
+    // PolyphaseOversampling::processFourTimes describes; one pass for one or two channels in
+    // the IIR design. Otherwise the same through processUp and processDown, each pair of
+    // channels shaped in turn. At any other factor the block is left as it is.
+    template <typename Shape>
+    void processFourTimes (juce::dsp::AudioBlock<float>& block, Shape&& shape) noexcept
+    {
+        if (factorIndex != 2 || entries[1] == nullptr || block.getNumChannels() == 0)
+            return;
+
+        if (usesFastIir() && fastEntries[1].processFourTimes (block, shape))
+            return;
+
+        auto up = processUp (block);
+        const auto numChannels = up.getNumChannels();
+
+        for (size_t c = 0; c < numChannels; c += 2)
+        {
+            auto* high0 = up.getChannelPointer (c);
+            auto* high1 = up.getChannelPointer (std::min (c + 1, numChannels - 1));
+
+            for (int i = 0; i < (int) block.getNumSamples(); ++i)
+            {
+                auto first = Float4::fromPairs (high0 + 4 * i, high1 + 4 * i);
+                auto second = Float4::fromPairs (high0 + 4 * i + 2, high1 + 4 * i + 2);
+                shape (first, second, i);
+                first.storePairs (high0 + 4 * i, high1 + 4 * i);
+                second.storePairs (high0 + 4 * i + 2, high1 + 4 * i + 2);
+            }
+        }
+
+        processDown (block);
+    }
 
     void reset() noexcept;
 

@@ -22,14 +22,6 @@ Design::IIRPolyphaseAllpassStructure designDown (int stage)
     return Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (0.12f * (stage == 0 ? 0.5f : 1.0f),
                                                                    -75.0f + 10.0f * (float) stage);
 }
-
-// One allpass section: the arithmetic of JUCE's stages, operation for operation.
-inline Float4 section (Float4 coefficient, Float4& state, Float4 input) noexcept
-{
-    const auto output = coefficient * input + state;
-    state = input - coefficient * output;
-    return output;
-}
 } // namespace
 
 //==============================================================================
@@ -320,18 +312,23 @@ void PolyphaseOversampling::processDown (juce::dsp::AudioBlock<float>& output) n
         }
     }
 
-    if (fractionalDelay.active)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                auto* data = output.getChannelPointer ((size_t) ch);
-                data[i] = fractionalDelay.process (ch, data[i]);
-            }
+    applyFractionalDelay (output.getChannelPointer (0), numChannels > 1 ? output.getChannelPointer (1) : nullptr,
+                          numChannels, numSamples);
+}
 
-            fractionalDelay.advance();
-        }
+void PolyphaseOversampling::applyFractionalDelay (float* out0, float* out1, int numChannels, int numSamples) noexcept
+{
+    if (! fractionalDelay.active)
+        return;
+
+    float* outputs[] = { out0, out1 };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            outputs[ch][i] = fractionalDelay.process (ch, outputs[ch][i]);
+
+        fractionalDelay.advance();
     }
 }
 

@@ -52,44 +52,16 @@ void ClipStage::reset (bool anySwitchOn)
     blend = anySwitchOn ? 1.0f : 0.0f;
 }
 
-bool ClipStage::clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept
+void ClipStage::clipOversampled (kelvo::Float4& samples) noexcept
 {
-    const auto last = numSamples - 1;
-    const auto count = (int) up.getNumSamples();
-    bool flagged = false;
+    float values[4];
+    samples.store (values);
 
-    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-    {
-        auto* data = up.getChannelPointer (ch);
+    for (auto& v : values)
+        if (std::abs (v) >= knee)
+            v = softClip (v);
 
-        // Most chunks stay below the flag level: one quick look settles it.
-        float peak = 0.0f;
-        for (int s = 0; s < count; ++s)
-        {
-            const auto a = std::abs (data[s]);
-            peak = a > peak ? a : peak;
-        }
-
-        if (peak < flagThreshold)
-            continue;
-
-        flagged = true;
-
-        for (int s = 0; s < count; ++s)
-        {
-            const auto a = std::abs (data[s]);
-
-            if (a >= flagThreshold)
-            {
-                flags[(size_t) std::min (s / oversamplingFactor, last)] = 1;
-
-                if (a >= knee)
-                    data[s] = softClip (data[s]);
-            }
-        }
-    }
-
-    return flagged;
+    samples = kelvo::Float4::load (values);
 }
 
 void ClipStage::storePeaks (float* const* channels, int numChannels, int numSamples, bool limit, float* outputPeak) noexcept
@@ -135,10 +107,23 @@ void ClipStage::process (float* const* channels, int numChannels, int numSamples
             scratch.copyFrom (ch, 0, channels[ch], numSamples);
 
         juce::dsp::AudioBlock<float> block (scratch.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-        auto up = oversampler.processUp (block);
-        std::fill (flags.begin(), flags.begin() + numSamples, std::uint8_t { 0 });
-        flagged = clipOversampled (up, numSamples);
-        oversampler.processDown (block);
+        auto* flag = flags.data();
+        const auto flagLevel = kelvo::Float4::broadcast (flagThreshold);
+
+        // Soft-clips the four oversampled samples of each sample and flags the sample when one
+        // of them reached the flag level (rare: one look at all of them settles it).
+        oversampler.processFourTimes (block, [&] (kelvo::Float4& first, kelvo::Float4& second, int i)
+        {
+            const auto reached = kelvo::Float4::anyAtLeast (kelvo::Float4::max (first.abs(), second.abs()), flagLevel);
+            flag[i] = reached ? 1 : 0;
+
+            if (reached)
+            {
+                flagged = true;
+                clipOversampled (first);
+                clipOversampled (second);
+            }
+        });
     }
 
     // The unclipped path, aligned with the oversampled one.

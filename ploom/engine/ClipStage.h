@@ -45,9 +45,8 @@ public:
     static float softClip (float v) noexcept;
 
 private:
-    // Soft-clips the oversampled block and sets the clip flags; false when nothing came
-    // near clipping.
-    bool clipOversampled (juce::dsp::AudioBlock<float>& up, int numSamples) noexcept;
+    // Soft-clips the samples at or above the knee.
+    static void clipOversampled (kelvo::Float4& samples) noexcept;
     static void storePeaks (float* const* channels, int numChannels, int numSamples, bool limit, float* outputPeak) noexcept;
 
     kelvo::Oversampler oversampler;

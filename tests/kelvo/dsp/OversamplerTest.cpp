@@ -172,4 +172,77 @@ TEST (Oversampler, IirDesignGivesJucesSamples)
     }
 }
 
+// 4x up, a nonlinearity at the high rate and down in one pass gives bit for bit what the three
+// steps give one after another, block after block, in both designs and with one or two
+// channels (the IIR design's one pass carries every filter's state and the fractional delay
+// across blocks itself).
+TEST (Oversampler, FourTimesInOnePassEqualsUpShapeDown)
+{
+    struct Case { bool fir; int channels; };
+
+    for (const auto c : { Case { false, 2 }, Case { false, 1 }, Case { true, 2 } })
+    {
+        Oversampler onePass, steps;
+        for (auto* os : { &onePass, &steps })
+        {
+            os->prepare (c.channels, 256, c.fir);
+            os->setFactorIndex (2);
+        }
+
+        // Folds everything above 0.5 back down, and counts the base-rate samples it saw.
+        const auto fold = [] (float x) { return std::abs (x) > 0.5f ? std::copysign (1.0f - std::abs (x), x) : x; };
+        int calls = 0, lastIndex = -1;
+        const auto shape = [&] (kelvo::Float4& first, kelvo::Float4& second, int i)
+        {
+            float a[4], b[4];
+            first.store (a);
+            second.store (b);
+            for (int k = 0; k < 4; ++k)
+            {
+                a[k] = fold (a[k]);
+                b[k] = fold (b[k]);
+            }
+            first = kelvo::Float4::load (a);
+            second = kelvo::Float4::load (b);
+            ++calls;
+            lastIndex = i;
+        };
+
+        std::mt19937 rng (21);
+        std::uniform_real_distribution<float> noise (-0.9f, 0.9f);
+        std::uniform_int_distribution<int> blockSize (1, 256);
+        juce::AudioBuffer<float> a (c.channels, 256), b (c.channels, 256);
+        int mismatches = 0;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            const auto n = blockSize (rng);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (ch, i, noise (rng));
+            b.makeCopyOf (a);
+
+            juce::dsp::AudioBlock<float> blockA (a.getArrayOfWritePointers(), (size_t) c.channels, (size_t) n);
+            juce::dsp::AudioBlock<float> blockB (b.getArrayOfWritePointers(), (size_t) c.channels, (size_t) n);
+
+            calls = 0;
+            onePass.processFourTimes (blockA, shape);
+            EXPECT_EQ (calls, n);
+            EXPECT_EQ (lastIndex, n - 1);
+
+            auto up = steps.processUp (blockB);
+            for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
+                for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    up.setSample ((int) ch, (int) i, fold (up.getSample ((int) ch, (int) i)));
+            steps.processDown (blockB);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    mismatches += a.getSample (ch, i) != b.getSample (ch, i) ? 1 : 0;
+        }
+
+        EXPECT_EQ (mismatches, 0) << (c.fir ? "FIR" : "IIR") << ", " << c.channels << " channel(s)";
+    }
+}
+
 } // namespace
