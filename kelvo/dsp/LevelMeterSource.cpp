@@ -75,7 +75,7 @@ void LevelMeterSource::addBlock (const float* const* channelData, int numChannel
     for (int c = 0; c < n; ++c)
     {
         float blockPeak = 0.0f, blockSum = 0.0f;
-        WideLoops::run<PeakAndSum> (channelData[c], numSamples, &blockPeak, &blockSum);
+        WideLoops::run<PeakAndSum> (numSamples, channelData[c], numSamples, &blockPeak, &blockSum);
 
         // The stored peak only ever rises between takes.
         auto& p = peak[(std::size_t) c];

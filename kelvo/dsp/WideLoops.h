@@ -13,7 +13,7 @@
 // A kernel is a struct with a static, always-inlined run function:
 //
 //   struct Scale { static KELVO_KERNEL void run (float* x, int n, float k) noexcept { ... } };
-//   WideLoops::run<Scale> (data, numSamples, 0.5f);
+//   WideLoops::run<Scale> (numSamples, data, numSamples, 0.5f);
 //
 // The loop must live in Kernel::run (or in functions it inlines): the compiler vectorises it
 // for the target of the copy it is inlined into.
@@ -48,11 +48,17 @@ struct WideLoops
 #endif
     }
 
+    // Runs shorter than this take the baseline copy, inlined where it is called: for a few
+    // samples (hosts that split their blocks) the call and set-up of a wide copy cost more
+    // than it saves.
+    static constexpr int shortestWideRun = 16;
+
+    // Runs Kernel::run (args...) over a run of count samples.
     template <typename Kernel, typename... Args>
-    static void run (Args... args) noexcept
+    static void run (int count, Args... args) noexcept
     {
 #if KELVO_WIDE_LOOPS
-        if (available())
+        if (count >= shortestWideRun && available())
         {
             runWide<Kernel> (args...);
             return;

@@ -196,7 +196,7 @@ namespace
     bool needsSanitising (const float* data, int numSamples) noexcept
     {
         bool result = false;
-        WideLoops::run<NeedsSanitising> (data, numSamples, &result);
+        WideLoops::run<NeedsSanitising> (numSamples, data, numSamples, &result);
         return result;
     }
 } // namespace

@@ -488,7 +488,7 @@ void HitDetector::warmStartStep (const float* x, int numChannels, float peak) no
 
 void HitDetector::computeTerms (int start, int end, float attack, float sustain) noexcept
 {
-    kelvo::WideLoops::run<TermsKernel> (onsetRatio.data(), tailRatio.data(), onsetDb.data(), tailDb.data(),
+    kelvo::WideLoops::run<TermsKernel> (end - start, onsetRatio.data(), tailRatio.data(), onsetDb.data(), tailDb.data(),
                                         onsetTerm.data(), tailTerm.data(), start, end, attack, sustain);
 }
 
@@ -502,7 +502,7 @@ void HitDetector::convertGain (int numSamples) noexcept
         return;
     }
 
-    kelvo::WideLoops::run<GainKernel> (gainDb.data(), out, numSamples);
+    kelvo::WideLoops::run<GainKernel> (numSamples, gainDb.data(), out, numSamples);
 }
 
 } // namespace ploom

@@ -97,7 +97,7 @@ void HitDisplayFeed::processWithinFrame (const float* inputPeak, const float* ga
     // One pass: the largest peaks, the largest decayed peaks and the largest gain magnitude.
     using fastmath::floatOf;
     FrameMaxima m;
-    kelvo::WideLoops::run<FrameMaxima> (&m, inputPeak, gainDb, hit, outputPeak, decay, n);
+    kelvo::WideLoops::run<FrameMaxima> (n, &m, inputPeak, gainDb, hit, outputPeak, decay, n);
     const auto [inPeak, outPeak, inEnd, outEnd, gainBits, anyHit] = m;
 
     // Only the first sample sees the carried-in level at its largest; later ones see it decayed.

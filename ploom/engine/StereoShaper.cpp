@@ -261,7 +261,7 @@ void StereoShaper::applyMode (StereoMode m, float* const* channels, int numChann
     if (m == StereoMode::midSide && numChannels > 1)
     {
         if (! (plain && isUnity (m)))
-            kelvo::WideLoops::run<ShapeMidSide> (channels[0], channels[1], first->getGains(), second->getGains(),
+            kelvo::WideLoops::run<ShapeMidSide> (numSamples, channels[0], channels[1], first->getGains(), second->getGains(),
                                                  numSamples, mix, mixSteady, output, outputSteady);
         return;
     }
@@ -271,7 +271,7 @@ void StereoShaper::applyMode (StereoMode m, float* const* channels, int numChann
         const auto* d = (second != nullptr && ch > 0) ? second : first;
 
         if (! (plain && d->gainIsUnity()))
-            kelvo::WideLoops::run<ShapeChannel> (channels[ch], d->getGains(), numSamples, mix, mixSteady, output, outputSteady);
+            kelvo::WideLoops::run<ShapeChannel> (numSamples, channels[ch], d->getGains(), numSamples, mix, mixSteady, output, outputSteady);
     }
 }
 
