@@ -108,6 +108,37 @@ void PloomScreen::repaintPlot()
     repaint (plotBounds);
 }
 
+void PloomScreen::repaintMovedTags()
+{
+    std::vector<juce::Rectangle<float>> tags;
+
+    for (const auto& tag : layoutOverlay().tags)
+        tags.push_back (tag.pill);
+
+    const auto area = [this] (juce::Rectangle<float> pill)
+    {
+        // The pill's rounded edge and the text's anti-aliasing, in whole pixels.
+        return pill.expanded (3.0f).getSmallestIntegerContainer().translated (plotBounds.getX(), plotBounds.getY());
+    };
+
+    for (size_t i = 0; i < std::max (tags.size(), shownTags.size()); ++i)
+    {
+        const auto was = i < shownTags.size() ? shownTags[i] : juce::Rectangle<float>();
+        const auto now = i < tags.size() ? tags[i] : juce::Rectangle<float>();
+
+        if (was == now)
+            continue;
+
+        if (! was.isEmpty())
+            repaint (area (was));
+
+        if (! now.isEmpty())
+            repaint (area (now));
+    }
+
+    shownTags = std::move (tags);
+}
+
 //==============================================================================
 PlotGeometry PloomScreen::geometry() const noexcept
 {
@@ -149,6 +180,7 @@ void PloomScreen::tick (double now)
 
     if (changes.sweepStarted)
     {
+        repaintMovedTags(); // within the plot: only so that the tags' places are known from here on
         repaintPlot();
         return;
     }
@@ -158,11 +190,10 @@ void PloomScreen::tick (double now)
     if (highest < 0)
         return;
 
+    // ATTACK follows the traces beside the hit until they are written: where its tag was and
+    // where it goes are repainted with the new columns, not the whole plot.
     if (recorder.isSweepFromHit() && lowest < overlaySettleColumns)
-    {
-        repaintPlot();
-        return;
-    }
+        repaintMovedTags();
 
     const auto step = geometry().columnStep();
     const auto left = (int) std::floor (PlotGeometry::left + step * (float) (lowest - 1) - 8.0f);

@@ -76,6 +76,7 @@ public:
 
 private:
     void repaintPlot();
+    void repaintMovedTags();
     void renderBackground (float scale);
     void drawTraces (juce::Graphics&, int from, int to, float alpha) const;
     void drawEmptyHint (juce::Graphics&) const;
@@ -95,6 +96,8 @@ private:
     juce::Rectangle<int> plotBounds;
 
     SweepRecorder recorder;
+
+    std::vector<juce::Rectangle<float>> shownTags; // the overlay's tag pills as last laid out, in plot coordinates
 
     float hoverX = -1.0f;
     juce::String readoutText;

@@ -1,4 +1,5 @@
 #include "FeedFixture.h"
+#include "support/MessagePump.h"
 
 #include "ploom/editor/PloomScreen.h"
 
@@ -187,6 +188,87 @@ TEST_F (Screen, HoverReadoutShowsTheFrameUnderThePointer)
     // Leaving the traces clears the readout.
     screen.mouseMove (mouseAt (screen, { 22.0f + 10.0f, 80.0f }));
     EXPECT_TRUE (screen.getReadoutText().isEmpty());
+}
+
+// While a hit's sweep is young, the ATTACK tag moves with the traces written beside the hit.
+// A refresh repaints the new columns and where the tag was and goes, not the whole plot (the
+// screen's largest cost at twice the size). Each paint records its clip's bounds.
+TEST_F (Screen, AMovingTagIsRepaintedWhereItWasAndWhereItGoesOnly)
+{
+    KELVO_REQUIRE_DISPLAY();
+
+    struct RecordingScreen : ploom::PloomScreen
+    {
+        using PloomScreen::PloomScreen;
+
+        void paint (juce::Graphics& g) override
+        {
+            areas.add (g.getClipBounds());
+            PloomScreen::paint (g);
+        }
+
+        juce::RectangleList<int> areas;
+    };
+
+    RecordingScreen shown { processor };
+    shown.setSize (716, 476);
+    shown.setPlotBounds ({ 22, 10, 682, 284 });
+    shown.addToDesktop (0);
+    shown.setVisible (true);
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! shown.areas.isEmpty(); }, 5000));
+
+    const auto tick = [&]
+    {
+        now += 1.0 / 60.0;
+        shown.tick (now);
+        pumpMessages (60);
+    };
+
+    // Shaping, with the empty screen's hint faded out (its fade repaints the whole plot).
+    setPlain ("attack", 40.0f);
+    for (int i = 0; i < 120 && shown.getRecorder().getHintAlpha() > 0.0f; ++i)
+        tick();
+    ASSERT_EQ (shown.getRecorder().getHintAlpha(), 0.0f);
+
+    hitAt (framesPushed, -30.0f);
+    silence (8);
+    tick();
+    ASSERT_TRUE (shown.getRecorder().isSweepFromHit());
+
+    const auto attackPill = [&] { return shown.layoutOverlay().tags.back().pill; };
+    const auto onScreen = [] (juce::Rectangle<float> pill) { return pill.getSmallestIntegerContainer().translated (22, 10); };
+    int moves = 0;
+
+    // Quiet frames after the hit, then loud ones that lift the traces under the tag: it jumps
+    // up, far from where it was. A few columns per refresh.
+    for (int step = 0; step < 12; ++step)
+    {
+        const auto was = attackPill();
+        shown.areas.clear();
+
+        for (int i = 0; i < 6; ++i)
+            frame (step < 4 ? -40.0f : -4.0f);
+
+        tick();
+        const auto goes = attackPill();
+
+        if (shown.areas.isEmpty())
+            continue; // the X server had the window busy: this refresh comes with the next one
+
+        const auto painted = shown.areas.getBounds();
+
+        EXPECT_LT (painted.getWidth(), 682 / 2) << "step " << step << ": " << painted.toString();
+
+        if (was != goes)
+        {
+            ++moves;
+            EXPECT_TRUE (painted.contains (onScreen (was))) << "step " << step << ": " << was.toString();
+            EXPECT_TRUE (painted.contains (onScreen (goes))) << "step " << step << ": " << goes.toString();
+        }
+    }
+
+    EXPECT_GT (moves, 0) << "the frames moved the tag";
+    shown.removeFromDesktop();
 }
 
 } // namespace kelvo::test
