@@ -2,8 +2,10 @@
 // audio thread playing the demo loop in real time (48 kHz stereo, 512-sample blocks, Attack
 // +50 %, Sustain -30 %), first with no editor, then with the editor open in a window at scale 1
 // and at scale 2, ten seconds each. Prints the CPU share of a core for the whole host process,
-// its audio thread and the X server (where the pictures are put on screen), and the editor's
-// cost: the process and the X server beyond what they use with the editor closed.
+// its audio thread, its message thread (where the editor paints) and the X server (where the
+// pictures are put on screen), and the editor's cost: the process, its message thread and the X
+// server beyond what they use with the editor closed. The message thread's share moves least
+// from run to run.
 //
 //   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/editor_cpu_bench [PLUGIN.vst3 [SECONDS]]
 //
@@ -127,7 +129,7 @@ private:
 
 struct Shares
 {
-    double process = 0.0, audio = 0.0, xServer = 0.0;
+    double process = 0.0, audio = 0.0, xServer = 0.0, messageThread = 0.0;
 };
 
 // Runs the message loop for the given time and returns the CPU shares of one core it took.
@@ -139,23 +141,26 @@ Shares measure (const AudioThread& audio, double seconds)
     const auto process0 = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     const auto audio0 = audio.cpuSecondsUsed();
     const auto x0 = xServerSeconds();
+    const auto message0 = cpuSeconds (CLOCK_THREAD_CPUTIME_ID); // this thread runs the message loop
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
 
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
     return { (cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - process0) / wall,
              (audio.cpuSecondsUsed() - audio0) / wall,
-             (xServerSeconds() - x0) / wall };
+             (xServerSeconds() - x0) / wall,
+             (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - message0) / wall };
 }
 
 void print (const char* what, const Shares& s, const Shares* closed)
 {
-    std::printf ("%-16s process %5.1f %%   audio thread %4.1f %%   X server %5.1f %%", what,
-                 100.0 * s.process, 100.0 * s.audio, 100.0 * s.xServer);
+    std::printf ("%-16s process %5.1f %%   audio thread %4.1f %%   message thread %4.1f %%   X server %5.1f %%", what,
+                 100.0 * s.process, 100.0 * s.audio, 100.0 * s.messageThread, 100.0 * s.xServer);
 
     if (closed != nullptr)
-        std::printf ("   editor: %4.1f %% in the process, %4.1f %% in the X server",
-                     100.0 * (s.process - closed->process), 100.0 * (s.xServer - closed->xServer));
+        std::printf ("   editor: %4.1f %% in the process (%4.1f %% on the message thread), %4.1f %% in the X server",
+                     100.0 * (s.process - closed->process), 100.0 * (s.messageThread - closed->messageThread),
+                     100.0 * (s.xServer - closed->xServer));
 
     std::printf ("\n");
     std::fflush (stdout);

@@ -175,6 +175,11 @@ SweepOverlay::Tag SweepOverlay::rightAlignedTag (const juce::String& text, float
 
 void SweepOverlay::drawTag (juce::Graphics& g, const Tag& tag)
 {
+    // The screen repaints a few columns at a time: a tag away from them costs nothing (laying
+    // out its glyphs would cost as much as drawing them).
+    if (! g.clipRegionIntersects (tag.pill.expanded (3.0f).getSmallestIntegerContainer()))
+        return;
+
     // Every tag's text starts 4 px inside its pill, whatever its anchor was.
     drawPlacedTag (g, { tag.text, tag.pill.getX() + 4.0f, tag.pill.getY() + 0.86f * tag.size + 2.0f, tag.size, tag.alpha,
                         juce::Justification::centredLeft });

@@ -317,7 +317,18 @@ void KelvoEditor::layoutContent (juce::Rectangle<int> bounds)
 
 void KelvoEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (palette().isNight() ? nightBackground : palette().backdrop);
+    // Only the margins around the content show; the content (opaque, but scaled, so JUCE does
+    // not clip it out by itself) covers the rest. Its edge pixels, which it may cover in part,
+    // are filled as before.
+    const auto covered = content.getBoundsInParent().toFloat().transformedBy (content.getTransform()).reduced (1.0f);
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                  (int) std::floor (covered.getRight()), (int) std::floor (covered.getBottom()));
+
+    if (! inside.isEmpty())
+        g.excludeClipRegion (inside);
+
+    if (! g.isClipEmpty())
+        g.fillAll (palette().isNight() ? nightBackground : palette().backdrop);
 }
 
 void KelvoEditor::resized()

@@ -338,7 +338,7 @@ TEST_F (UiOutputStrip, RefreshRepaintsOnlyTheMeterAndReadoutAndOnlyOnChange)
     EXPECT_TRUE (window.areas.isEmpty());
 
     const auto expected = strip.getRefreshArea();
-    EXPECT_EQ (expected, juce::Rectangle<int> (8, 0, 66, 307));
+    EXPECT_EQ (expected, juce::Rectangle<int> (10, 31, 61, 274)) << "the readout, the lamps and the meter, below the caption";
 
     // A rising level is shown at once. The X server may send a stray expose of the whole
     // window now and then (the sanitized build is slow enough to see one), so the strip gets
@@ -360,6 +360,22 @@ TEST_F (UiOutputStrip, RefreshRepaintsOnlyTheMeterAndReadoutAndOnlyOnChange)
     EXPECT_FALSE (painted.isEmpty());
     EXPECT_TRUE (expected.contains (painted)) << painted.toString();
     EXPECT_FALSE (painted.intersects (output.getBounds())) << "the knob is not repainted";
+
+    // A falling level moves the bars; the readout holds its peak, so only the meter repaints.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        window.areas.clear();
+        feed (0.05f, 0.05f);
+        refresh();
+        pumpMessages (100);
+        painted = window.areas.getBounds();
+
+        if (! painted.isEmpty() && strip.getMeterArea().contains (painted))
+            break;
+    }
+
+    EXPECT_FALSE (painted.isEmpty());
+    EXPECT_TRUE (strip.getMeterArea().contains (painted)) << painted.toString();
 }
 
 } // namespace kelvo::test

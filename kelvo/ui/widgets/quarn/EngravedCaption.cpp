@@ -29,6 +29,12 @@ void drawEngravedCaption (juce::Graphics& g, const juce::String& text, float x, 
 
     const auto left = std::round (x - width * 0.5f);
 
+    // A repaint beside the caption (a meter, a knob's value) need not lay out its glyphs.
+    const auto ink = juce::Rectangle<float>::leftTopRightBottom (left - 2.0f, std::round (baselineY) - font.getAscent() - 2.0f,
+                                                                 left + width + 2.0f, std::round (baselineY + 0.8f) + font.getDescent() + 2.0f);
+    if (! g.clipRegionIntersects (ink.getSmallestIntegerContainer()))
+        return;
+
     g.setFont (font);
     g.setColour (juce::Colours::black.withAlpha (0.35f * alpha));
     drawTextAt (g, caption, left, std::round (baselineY + 0.8f), juce::Justification::left);

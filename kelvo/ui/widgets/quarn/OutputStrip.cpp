@@ -168,13 +168,26 @@ std::vector<int> OutputStrip::getScaleMarks() const
 
 juce::Rectangle<int> OutputStrip::getRefreshArea() const
 {
-    auto area = meterBounds;
+    return getMeterArea().getUnion (getLampArea()).getUnion (getReadoutArea());
+}
 
-    if (! readoutBounds.isEmpty())
-        area = area.getUnion (readoutBounds);
+juce::Rectangle<int> OutputStrip::getMeterArea() const
+{
+    // The bars, their top lines and the peak marks stay inside the meter.
+    return meterBounds.expanded (1.0f).getSmallestIntegerContainer();
+}
 
-    return { juce::roundToInt (area.getX() - 4.0f), 0, juce::roundToInt (area.getWidth() + 8.0f),
-             juce::roundToInt (area.getBottom() + 4.0f) };
+juce::Rectangle<int> OutputStrip::getLampArea() const
+{
+    // A lit lamp's glow is 7 units across; its base's shadow 1 px lower.
+    const auto glow = 3.5f * lampUnit + 1.0f;
+    return juce::Rectangle<float>::leftTopRightBottom (lampX[0] - glow, lampY - glow, lampX[1] + glow, lampY + glow + 1.0f)
+        .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> OutputStrip::getReadoutArea() const
+{
+    return readoutBounds.isEmpty() ? juce::Rectangle<int>() : readoutBounds.expanded (1.0f).getSmallestIntegerContainer();
 }
 
 juce::String OutputStrip::readoutText (float db)
@@ -196,8 +209,9 @@ void OutputStrip::tick (double timestamp)
 
     // Exchanges the gathered peaks with zero; a mono source repeats channel 0 in channel 1.
     const auto reading = source.take();
-    const auto before = std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[0].clip,
-                                         channels[1].levelDb, channels[1].peakHoldDb, channels[1].clip, readoutDb);
+    const auto metersBefore = std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[1].levelDb, channels[1].peakHoldDb);
+    const auto lampsBefore = std::make_pair (channels[0].clip, channels[1].clip);
+    const auto readoutBefore = readoutDb;
 
     for (size_t c = 0; c < channels.size(); ++c)
     {
@@ -228,12 +242,16 @@ void OutputStrip::tick (double timestamp)
     if (readoutProvider)
         readoutDb = readoutProvider();
 
-    const auto after = std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[0].clip,
-                                        channels[1].levelDb, channels[1].peakHoldDb, channels[1].clip, readoutDb);
+    // A quiet meter stays quiet: nothing is repainted until something shown has changed, and
+    // then only the part that shows it.
+    if (std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[1].levelDb, channels[1].peakHoldDb) != metersBefore)
+        repaint (getMeterArea());
 
-    // A quiet meter stays quiet: nothing is repainted until something shown has changed.
-    if (after != before)
-        repaint (getRefreshArea());
+    if (std::make_pair (channels[0].clip, channels[1].clip) != lampsBefore)
+        repaint (getLampArea());
+
+    if (readoutText (readoutDb) != readoutText (readoutBefore) || (readoutDb >= clipThresholdDb) != (readoutBefore >= clipThresholdDb))
+        repaint (getReadoutArea());
 }
 
 void OutputStrip::resetPeaks()
@@ -287,13 +305,18 @@ void OutputStrip::paint (juce::Graphics& g)
     const auto finish = currentFinish();
 
     paintStaticLayer (g, finish);
-    paintReadout (g);
 
-    for (size_t c = 0; c < channels.size(); ++c)
-        if (channels[c].clip)
-            drawLitLamp (g, lampX[c], lampY, lampUnit);
+    // A refresh repaints one part; the others' text and gradients are not worth drawing outside the clip.
+    if (g.clipRegionIntersects (getReadoutArea()))
+        paintReadout (g);
 
-    paintBars (g);
+    if (g.clipRegionIntersects (getLampArea()))
+        for (size_t c = 0; c < channels.size(); ++c)
+            if (channels[c].clip)
+                drawLitLamp (g, lampX[c], lampY, lampUnit);
+
+    if (g.clipRegionIntersects (getMeterArea()))
+        paintBars (g);
 }
 
 void OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)

@@ -61,8 +61,12 @@ public:
     float getReadoutDb() const noexcept { return readoutDb; }
     juce::Rectangle<float> getMeterBounds() const noexcept { return meterBounds; }
     juce::Rectangle<float> getReadoutBounds() const noexcept { return readoutBounds; }
-    // The region a refresh repaints: the meter and the readout, from the top of the strip.
+    // The most a refresh repaints: the meter, the clip lamps and the readout. It repaints each of
+    // them only when what it shows has changed.
     juce::Rectangle<int> getRefreshArea() const;
+    juce::Rectangle<int> getMeterArea() const;
+    juce::Rectangle<int> getLampArea() const;
+    juce::Rectangle<int> getReadoutArea() const;
     // The scale marks, in dB below full scale, for the current meter height.
     std::vector<int> getScaleMarks() const;
     // The meter's y for a level in dB.
