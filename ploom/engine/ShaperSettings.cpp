@@ -33,4 +33,11 @@ ShaperSettings ShaperSettings::sanitised() const noexcept
     return s;
 }
 
+bool ShaperSettings::operator== (const ShaperSettings& o) const noexcept
+{
+    return attack == o.attack && sustain == o.sustain && speedMs == o.speedMs && lengthMs == o.lengthMs && mix == o.mix
+           && outputDb == o.outputDb && lookaheadMs == o.lookaheadMs && softClip == o.softClip && clipGuard == o.clipGuard
+           && focusLowHz == o.focusLowHz && focusHighHz == o.focusHighHz && externalKey == o.externalKey && stereo == o.stereo;
+}
+
 } // namespace ploom

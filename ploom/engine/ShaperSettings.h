@@ -35,6 +35,10 @@ struct ShaperSettings
     // Every value inside its parameter's range; a value that is not finite takes the
     // parameter's default, so no host value can put NaN or infinity into the audio.
     ShaperSettings sanitised() const noexcept;
+
+    // Every field equal (a NaN never is).
+    bool operator== (const ShaperSettings&) const noexcept;
+    bool operator!= (const ShaperSettings& other) const noexcept { return ! (*this == other); }
 };
 
 } // namespace ploom

@@ -83,7 +83,7 @@ int TransientEngine::getLatencyFor (float lookaheadMs) const noexcept
 
 bool TransientEngine::updateLookahead (const ShaperSettings& settings, bool firstBlock) noexcept
 {
-    const auto d = lookaheadSamples (settings.sanitised().lookaheadMs);
+    const auto d = lookaheadSamples (sanitisedOf (settings).lookaheadMs);
 
     if (d == lookahead.getTargetDelay())
         return false;
@@ -94,6 +94,18 @@ bool TransientEngine::updateLookahead (const ShaperSettings& settings, bool firs
         lookahead.moveDelay (d, juce::roundToInt (lookaheadFadeSeconds * sampleRate));
 
     return true;
+}
+
+const ShaperSettings& TransientEngine::sanitisedOf (const ShaperSettings& raw) noexcept
+{
+    if (! sanitisedKnown || raw != lastRaw)
+    {
+        lastRaw = raw;
+        lastSanitised = raw.sanitised();
+        sanitisedKnown = true;
+    }
+
+    return lastSanitised;
 }
 
 void TransientEngine::process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>* key,
@@ -107,7 +119,7 @@ void TransientEngine::process (juce::AudioBuffer<float>& buffer, const juce::Aud
         return;
 
     juce::ScopedNoDenormals noDenormals;
-    const auto settings = rawSettings.sanitised();
+    const auto& settings = sanitisedOf (rawSettings);
 
     if (firstBlock)
         shaper.startRun (afterSilence);

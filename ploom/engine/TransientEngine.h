@@ -87,6 +87,12 @@ private:
     void processChunk (float* const* channels, int numChannels, const float* const* key, int numKeyChannels,
                        int offset, int numSamples, const ShaperSettings&, bool firstBlock, Listener*) noexcept;
 
+    // The settings of the last block as the host gave them, and sanitised: most blocks bring
+    // the same, and a host calling with a few samples at a time pays for each check.
+    const ShaperSettings& sanitisedOf (const ShaperSettings& raw) noexcept;
+    ShaperSettings lastRaw, lastSanitised;
+    bool sanitisedKnown = false;
+
     StereoShaper shaper;
     DetectorFocus focus;
     ClipStage clipStage;
