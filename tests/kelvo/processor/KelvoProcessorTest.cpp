@@ -202,7 +202,9 @@ TEST (HostBehaviour, ProcessingAPreparedPluginAllocatesNothing)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
 
-    kelvo::test::ScopedAllocationCount count;
+    // This thread plays the audio thread. The processor's own signal thread may allocate when it
+    // passes a latency change on to the message thread: that is not the audio thread's doing.
+    kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
     kelvo::test::processInBlocks (processor, audio, 512);
     EXPECT_EQ (count.allocations(), 0u);
 }

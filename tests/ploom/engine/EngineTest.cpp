@@ -356,7 +356,9 @@ TEST (PloomEngine, ProcessingDoesNotAllocate)
     juce::MidiBuffer midi;
 
     const auto process = [&] {
-        kelvo::test::ScopedAllocationCount count;
+        // This thread plays the audio thread. The processor's own signal thread may allocate when it
+        // passes a latency change on to the message thread: that is not the audio thread's doing.
+        kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
         for (int start = 0; start + 512 <= audio.getNumSamples(); start += 512)
         {
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, 512);

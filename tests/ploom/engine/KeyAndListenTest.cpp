@@ -171,7 +171,9 @@ TEST (KeyInput, AppearingAndVanishingBetweenBlocksStaysSafeAndAllocationFree)
             for (int i = 0; i < blockSize; ++i)
                 block.setSample (ch, i, ch < 2 ? 0.2f * std::sin (0.05f * (float) i) : key.getSample (ch - 2, b * blockSize + i));
 
-        kelvo::test::ScopedAllocationCount count;
+        // This thread plays the audio thread. The processor's own signal thread may allocate when it
+        // passes a latency change on to the message thread: that is not the audio thread's doing.
+        kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
         p.processBlock (block, midi);
         allocations += count.allocations();
         ASSERT_TRUE (kelvo::test::allFinite (block)) << "block " << b;

@@ -117,7 +117,9 @@ TEST (WholePlugin, StaysFiniteAndAllocationFreeUnderAbuse)
                 block.setSample (ch, i, x);
             }
 
-        kelvo::test::ScopedAllocationCount count;
+        // This thread plays the audio thread. The processor's own signal thread may allocate when it
+        // passes a latency change on to the message thread: that is not the audio thread's doing.
+        kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
         p.processBlock (block, midi);
         allocations += count.allocations();
         ASSERT_TRUE (kelvo::test::allFinite (block)) << "block " << b;
