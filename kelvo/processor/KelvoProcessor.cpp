@@ -25,6 +25,8 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
     jassert (bypassParameter != nullptr);
 
     savedTree = parameters.state.createCopy();
+    numEditSlots = getParameters().size();
+    editsWhileReplacing = std::make_unique<std::atomic<float>[]> ((size_t) numEditSlots);
     parameters.state.addListener (this);
     addListener (this);
     processorLayoutsChanged();
@@ -356,10 +358,15 @@ void KelvoProcessor::processBypassed (juce::AudioBuffer<float>&) {}
 void KelvoProcessor::upgradeState (juce::ValueTree&, int) {}
 
 //==============================================================================
-void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (watchingEdits.load() && parameterIndex >= 0 && parameterIndex < numEditSlots)
+            editsWhileReplacing[(size_t) parameterIndex].store (newValue);
+
         return;
+    }
 
     recordUndoValue (parameterIndex);
 

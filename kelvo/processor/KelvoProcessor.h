@@ -170,7 +170,7 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshSavedTree(); }
     void valueTreeRedirected (juce::ValueTree&) override { refreshSavedTree(); }
     void refreshSavedTree();
-    void replaceLiveState (const juce::ValueTree& tree);
+    void replaceLiveState (juce::ValueTree tree, bool keepCurrentValues = false);
     void applyParameterValues (const juce::ValueTree& tree);
     void writeCurrentValues (juce::ValueTree& tree) const;
     void finishRestore();
@@ -238,6 +238,12 @@ private:
     juce::ValueTree savedTree;       // copy of the live tree for saving; never written once published
     juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
     bool replacingLiveState = false; // message thread
+
+    // While the message thread replaces the live tree, a host's edit on another thread could be
+    // set back by the replace: it is kept here (normalised; NaN for none) and applied again after.
+    std::atomic<bool> watchingEdits { false };
+    std::unique_ptr<std::atomic<float>[]> editsWhileReplacing;
+    int numEditSlots = 0;
 
     // Raised by the audio thread when it publishes a new latency, and posted by a restore made
     // off the message thread. Declared last, so that they are gone before anything their calls use.

@@ -150,18 +150,40 @@ void KelvoProcessor::finishRestore()
     // (automation, the host's own controls): the tree takes them as they are now, so that
     // replacing the live tree changes no parameter.
     auto tree = std::exchange (pendingRestore, {});
-    writeCurrentValues (tree);
-    replaceLiveState (tree);
+    replaceLiveState (tree, true);
 }
 
-// Message thread, under stateLock.
-void KelvoProcessor::replaceLiveState (const juce::ValueTree& tree)
+// Message thread, under stateLock. With keepCurrentValues the tree first takes the parameters'
+// values as they are.
+void KelvoProcessor::replaceLiveState (juce::ValueTree tree, bool keepCurrentValues)
 {
+    // A host may change a parameter from its own thread at any moment, also between the values
+    // being read into the tree and the replace setting the parameters from it: such an edit is
+    // noted and made again after the replace.
+    for (int i = 0; i < numEditSlots; ++i)
+        editsWhileReplacing[(size_t) i].store (std::numeric_limits<float>::quiet_NaN());
+
+    watchingEdits = true;
+
+    if (keepCurrentValues)
+        writeCurrentValues (tree);
+
     // JUCE's listener calls during the replace come under its own lock; taking stateLock
     // again there would order the two locks both ways. The copy is refreshed once, after.
     {
         const juce::ScopedValueSetter<bool> replacing (replacingLiveState, true);
         parameters.replaceState (tree);
+    }
+
+    watchingEdits = false;
+
+    for (int i = 0; i < numEditSlots; ++i)
+    {
+        const auto edited = editsWhileReplacing[(size_t) i].exchange (std::numeric_limits<float>::quiet_NaN());
+        auto* p = getParameters()[i];
+
+        if (! std::isnan (edited) && p != nullptr && p->getValue() != edited)
+            p->setValueNotifyingHost (edited);
     }
 
     savedTree = parameters.state.createCopy();
