@@ -288,6 +288,51 @@ TEST_F (UiOutputStrip, FinishOrSkinChangeRepaintsTheStaticParts)
     expectSameAsFresh();
 }
 
+TEST_F (UiOutputStrip, LitBarsCopiedFromTheirLayerAreTheBarsPainted)
+{
+    // A refresh copies the lit bars' rows from a layer instead of painting their gradients. At
+    // every scale, place and bar height the strip must show exactly the pixels painting gives.
+    applySkin (Skin::night, palette().accent);
+    output.setVisible (false);
+
+    struct Case { float scale; int offset; };
+
+    // Copied at whole scales on whole pixels; elsewhere painted (a copy would round differently).
+    for (const auto c : { Case { 1.0f, 0 }, Case { 1.0f, 3 }, Case { 2.0f, 0 }, Case { 2.0f, 1 }, Case { 1.5f, 1 }, Case { 1.25f, 1 },
+                          Case { 1.75f, 3 } })
+    {
+        juce::Component window;
+        window.setSize (82, 446);
+        window.addAndMakeVisible (strip);
+        strip.setBounds (c.offset, c.offset, 76, 440);
+
+        for (const auto& [left, right] : { std::pair { 0.9f, 0.02f }, std::pair { 0.31f, 0.45f }, std::pair { 1.0f, 0.0012f }, std::pair { 0.07f, 0.6f } })
+        {
+            // New peaks: the bars rise to them or fall towards them.
+            feed (left, right);
+            now += 1.0;
+            strip.tick (now);
+
+            strip.setBarCopying (true);
+            const auto copied = window.createComponentSnapshot (window.getLocalBounds(), true, c.scale);
+            strip.setBarCopying (false);
+            const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, c.scale);
+            juce::RectangleList<int> differing;
+
+            for (int y = 0; y < copied.getHeight(); ++y)
+                for (int x = 0; x < copied.getWidth(); ++x)
+                    if (copied.getPixelAt (x, y) != painted.getPixelAt (x, y))
+                        differing.add ({ x, y, 1, 1 });
+
+            EXPECT_TRUE (differing.isEmpty()) << "scale " << c.scale << ", offset " << c.offset << ", peaks " << left << " and "
+                                              << right << ": " << differing.getBounds().toString();
+        }
+
+        strip.setBarCopying (true);
+        window.removeChildComponent (&strip);
+    }
+}
+
 namespace
 {
     // A window that records the area of every paint the strip inside it asks for.

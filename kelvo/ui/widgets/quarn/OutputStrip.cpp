@@ -250,8 +250,19 @@ void OutputStrip::tick (double timestamp)
     if (std::make_pair (channels[0].clip, channels[1].clip) != lampsBefore)
         repaint (getLampArea());
 
-    if (readoutText (readoutDb) != readoutText (readoutBefore) || (readoutDb >= clipThresholdDb) != (readoutBefore >= clipThresholdDb))
-        repaint (getReadoutArea());
+    // Formatting the text costs more than the rest of a refresh: only a new value is formatted.
+    if (readoutDb != readoutBefore)
+    {
+        auto text = readoutText (readoutDb);
+        const auto red = readoutDb >= clipThresholdDb;
+
+        if (text != shownReadout || red != shownReadoutRed)
+        {
+            shownReadout = std::move (text);
+            shownReadoutRed = red;
+            repaint (getReadoutArea());
+        }
+    }
 }
 
 void OutputStrip::resetPeaks()
@@ -264,6 +275,8 @@ void OutputStrip::resetPeaks()
     }
 
     readoutDb = -120.0f;
+    shownReadout = readoutText (readoutDb);
+    shownReadoutRed = false;
 
     if (onReset)
         onReset();
@@ -304,7 +317,7 @@ void OutputStrip::paint (juce::Graphics& g)
 {
     const auto finish = currentFinish();
 
-    paintStaticLayer (g, finish);
+    const auto fromLayer = paintStaticLayer (g, finish);
 
     // A refresh repaints one part; the others' text and gradients are not worth drawing outside the clip.
     if (g.clipRegionIntersects (getReadoutArea()))
@@ -316,17 +329,26 @@ void OutputStrip::paint (juce::Graphics& g)
                 drawLitLamp (g, lampX[c], lampY, lampUnit);
 
     if (g.clipRegionIntersects (getMeterArea()))
-        paintBars (g);
+        paintBars (g, fromLayer);
 }
 
-void OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)
+void OutputStrip::setBarCopying (bool on)
+{
+    copyBars = on;
+    repaint (getMeterArea());
+}
+
+bool OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)
 {
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto w = juce::roundToInt ((float) getWidth() * s) + 1;
     const auto h = juce::roundToInt ((float) getHeight() * s) + 1;
 
     if (! (s > 0.0f) || w < 2 || h < 2)
-        return paintStatic (g, finish);
+    {
+        paintStatic (g, finish);
+        return false;
+    }
 
     // Where the strip's origin falls between device pixels: the layer is painted with the same
     // phase, so blitting it on whole pixels gives exactly what painting directly would.
@@ -345,6 +367,8 @@ void OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)
         layer.finish = static_cast<int> (finish);
         layer.skin = skin;
         layer.plateScale = plateScale;
+        layer.lit = {};
+        layer.litTried = false;
 
         juce::Graphics lg (layer.image);
         lg.addTransform (juce::AffineTransform::scale (s).translated (phase));
@@ -352,6 +376,7 @@ void OutputStrip::paintStaticLayer (juce::Graphics& g, Finish finish)
     }
 
     g.drawImageTransformed (layer.image, juce::AffineTransform::translation (-phase).scaled (1.0f / s));
+    return true;
 }
 
 void OutputStrip::paintStatic (juce::Graphics& g, Finish finish) const
@@ -439,7 +464,7 @@ void OutputStrip::paintReadout (juce::Graphics& g) const
     drawTextAt (g, text, box.getCentreX(), baseline, juce::Justification::horizontallyCentred);
 }
 
-void OutputStrip::paintBars (juce::Graphics& g) const
+void OutputStrip::paintBars (juce::Graphics& g, bool fromLayer)
 {
     if (meterBounds.isEmpty())
         return;
@@ -455,10 +480,10 @@ void OutputStrip::paintBars (juce::Graphics& g) const
         if (ch.levelDb > -60.0f)
         {
             const auto top = std::round (meterY (ch.levelDb) * s) / s;
-            const juce::Rectangle<float> bar (x, top, barWidth, bottom - top);
-            g.setGradientFill (meterGradient (1.0f));
-            g.fillRect (bar);
-            fillGlassShading (g, bar);
+
+            if (! (fromLayer && copyBars && paintLitRows (g, x, top, bottom)))
+                paintBar (g, x, top, bottom);
+
             g.setColour (juce::Colours::white.withAlpha (0.55f));
             g.fillRect (juce::Rectangle<float> (x, top, barWidth, 1.0f / s));
         }
@@ -470,6 +495,106 @@ void OutputStrip::paintBars (juce::Graphics& g) const
             g.fillRect (juce::Rectangle<float> (x, y, barWidth, 1.5f));
         }
     }
+}
+
+void OutputStrip::paintBar (juce::Graphics& g, float x, float top, float bottom) const
+{
+    const juce::Rectangle<float> bar (x, top, barWidth, bottom - top);
+    g.setGradientFill (meterGradient (1.0f));
+    g.fillRect (bar);
+    fillGlassShading (g, bar);
+}
+
+namespace
+{
+    // The device pixels a bar from top to bottom touches in a layer painted at the given scale
+    // and phase: its partly covered edge columns and bottom row included, its top row only when
+    // that is covered whole.
+    juce::Rectangle<int> litPixels (float x, float width, float top, float bottom, float s, juce::Point<float> phase)
+    {
+        const auto left = (int) std::floor (x * s + phase.x);
+        const auto right = (int) std::ceil ((x + width) * s + phase.x);
+        const auto firstRow = (int) std::ceil (top * s + phase.y);
+        const auto endRow = (int) std::ceil (bottom * s + phase.y);
+        return juce::Rectangle<int>::leftTopRightBottom (left, firstRow, right, juce::jmax (firstRow, endRow));
+    }
+} // namespace
+
+bool OutputStrip::paintLitRows (juce::Graphics& g, float x, float top, float bottom)
+{
+    // The lit layer holds the static parts with the bars painted over them at full scale. Below
+    // the bar's top, a device row covered whole is the same there as painting the bar over the
+    // static parts here, so those rows are copied; a top row the bar covers in part is painted.
+    //
+    // Only at whole scales with the strip on whole device pixels: elsewhere painting the same
+    // bar at another place can round its edges and gradient differently, so a copy would not
+    // be the same pixels; there the bars are painted, as before.
+    const auto s = layer.scale;
+
+    if (s != std::round (s) || layer.phase != juce::Point<float>() || physicalScale (g) != s)
+        return false;
+
+    const auto& lit = litLayer();
+
+    if (! lit.isValid())
+        return false;
+
+    const auto rows = litPixels (x, barWidth, top, bottom, s, layer.phase).getIntersection (lit.getBounds());
+
+    if (rows.isEmpty())
+        return false;
+
+    const auto rowsTop = (float) rows.getY() / s;
+
+    if (rowsTop > top)
+        paintBar (g, x, top, rowsTop);
+
+    // An image is drawn with the opacity of the colour last set: the other bar's marks left one.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (lit.getClippedImage (rows),
+                            juce::AffineTransform::translation ((float) rows.getX(), (float) rows.getY()).scaled (1.0f / s));
+    return true;
+}
+
+const juce::Image& OutputStrip::litLayer()
+{
+    if (layer.litTried)
+        return layer.lit;
+
+    layer.litTried = true;
+    layer.lit = {};
+    const auto s = layer.scale;
+
+    if (! layer.image.isValid() || meterBounds.isEmpty() || s < 0.5f)
+        return layer.lit;
+
+    const auto top = std::round (meterY (0.0f) * s) / s;
+    const auto bottom = std::round (meterY (-60.0f) * s) / s;
+
+    {
+        // Copying stands in for painting only where the static parts hide what lies below them.
+        const juce::Image::BitmapData pixels (layer.image, juce::Image::BitmapData::readOnly);
+
+        for (auto x : barX)
+        {
+            const auto area = litPixels (x, barWidth, top, bottom, s, layer.phase).getIntersection (layer.image.getBounds());
+
+            for (int row = area.getY(); row < area.getBottom(); ++row)
+                for (int column = area.getX(); column < area.getRight(); ++column)
+                    if (pixels.getPixelColour (column, row).getAlpha() != 255)
+                        return layer.lit;
+        }
+    }
+
+    auto image = layer.image.createCopy();
+    juce::Graphics lg (image);
+    lg.addTransform (juce::AffineTransform::scale (s).translated (layer.phase));
+
+    for (auto x : barX)
+        paintBar (lg, x, top, bottom);
+
+    layer.lit = image;
+    return layer.lit;
 }
 
 } // namespace kelvo::quarn

@@ -75,6 +75,10 @@ public:
     // The readout's text: "-" at or below -100 dB, else one decimal with a true minus sign.
     static juce::String readoutText (float db);
 
+    // With copying off, the lit bars are painted at every refresh instead of copied from a lit
+    // layer: slower, and kept only so that the copy can be checked against painting, pixel for pixel.
+    void setBarCopying (bool on);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -89,14 +93,21 @@ private:
         float scale = 0.0f, plateScale = 0.0f;
         juce::Point<float> phase;
         int finish = -1, skin = -1;
+        // The static layer with both bars lit to full scale, made when first needed; empty when
+        // the layer is not opaque under the bars, where it could not stand in for painting them.
+        juce::Image lit;
+        bool litTried = false;
     };
 
-    void paintStaticLayer (juce::Graphics&, Finish);
+    bool paintStaticLayer (juce::Graphics&, Finish);
     Finish currentFinish() const;
     juce::ColourGradient meterGradient (float alpha) const;
     void paintStatic (juce::Graphics&, Finish) const;
     void paintReadout (juce::Graphics&) const;
-    void paintBars (juce::Graphics&) const;
+    void paintBars (juce::Graphics&, bool fromLayer);
+    void paintBar (juce::Graphics&, float x, float top, float bottom) const;
+    bool paintLitRows (juce::Graphics&, float x, float top, float bottom);
+    const juce::Image& litLayer();
 
     LevelMeterSource& source;
     std::vector<Knob*> knobs;
@@ -106,12 +117,15 @@ private:
 
     std::array<Channel, 2> channels;
     float readoutDb = -120.0f;
+    juce::String shownReadout { "-" };
+    bool shownReadoutRed = false;
     double clock = 0.0;
     double lastTimestamp = 0.0;
     juce::Rectangle<float> meterBounds, readoutBounds;
     mutable FaceplateCache plate;
     RenderScale* renderScale = nullptr;
     StaticLayer layer;
+    bool copyBars = true;
     juce::VBlankAttachment refresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
