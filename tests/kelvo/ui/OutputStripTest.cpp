@@ -1,5 +1,6 @@
 #include "support/UiTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/RepaintRecording.h"
 
 #include "kelvo/dsp/LevelMeterSource.h"
 #include "kelvo/ui/look/Palette.h"
@@ -333,6 +334,59 @@ TEST_F (UiOutputStrip, LitBarsCopiedFromTheirLayerAreTheBarsPainted)
     }
 }
 
+TEST_F (UiOutputStrip, RefreshesRepaintEverythingThatChanged)
+{
+    // A refresh repaints only the rows a bar's top and the hold marks moved through: painted
+    // over the last picture, those areas must give the picture painted whole.
+    applySkin (Skin::night, palette().accent);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        RepaintRecording recording (strip);
+        auto picture = recording.paintWhole (scale);
+        int step = 0;
+
+        const auto expectWhole = [&]
+        {
+            refresh();
+            picture = recording.paint (picture, scale, recording.take());
+            const auto whole = recording.paintWhole (scale);
+            juce::RectangleList<int> differing;
+
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    if (picture.getPixelAt (x, y) != whole.getPixelAt (x, y))
+                        differing.add ({ x, y, 1, 1 });
+
+            EXPECT_TRUE (differing.isEmpty()) << "scale " << scale << ", refresh " << step << ": " << differing.getBounds().toString();
+            ++step;
+        };
+
+        // Rising, a full-scale clip, falling slowly under the held marks, the holds dropping
+        // after 1.5 s, a jump back up, and silence to the bottom.
+        for (const auto& [left, right] : { std::pair { 0.2f, 0.05f }, std::pair { 0.7f, 0.3f }, std::pair { 1.0f, 0.5f } })
+        {
+            feed (left, right);
+            expectWhole();
+        }
+
+        for (int i = 0; i < 110; ++i)
+        {
+            feed (0.0f, 0.0f);
+
+            if (i == 60)
+                feed (0.4f, 0.9f);
+
+            expectWhole();
+        }
+
+        run (4.0);
+        expectWhole();
+        strip.resetPeaks();
+        picture = recording.paint (picture, scale, recording.take());
+    }
+}
+
 namespace
 {
     // A window that records the area of every paint the strip inside it asks for.
@@ -421,6 +475,7 @@ TEST_F (UiOutputStrip, RefreshRepaintsOnlyTheMeterAndReadoutAndOnlyOnChange)
 
     EXPECT_FALSE (painted.isEmpty());
     EXPECT_TRUE (strip.getMeterArea().contains (painted)) << painted.toString();
+    EXPECT_LT (painted.getHeight(), strip.getMeterArea().getHeight() / 2) << "the rows the tops moved through, not the whole meter";
 }
 
 } // namespace kelvo::test

@@ -209,7 +209,7 @@ void OutputStrip::tick (double timestamp)
 
     // Exchanges the gathered peaks with zero; a mono source repeats channel 0 in channel 1.
     const auto reading = source.take();
-    const auto metersBefore = std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[1].levelDb, channels[1].peakHoldDb);
+    const auto metersBefore = channels;
     const auto lampsBefore = std::make_pair (channels[0].clip, channels[1].clip);
     const auto readoutBefore = readoutDb;
 
@@ -244,8 +244,7 @@ void OutputStrip::tick (double timestamp)
 
     // A quiet meter stays quiet: nothing is repainted until something shown has changed, and
     // then only the part that shows it.
-    if (std::make_tuple (channels[0].levelDb, channels[0].peakHoldDb, channels[1].levelDb, channels[1].peakHoldDb) != metersBefore)
-        repaint (getMeterArea());
+    repaintMeterChanges (metersBefore);
 
     if (std::make_pair (channels[0].clip, channels[1].clip) != lampsBefore)
         repaint (getLampArea());
@@ -261,6 +260,39 @@ void OutputStrip::tick (double timestamp)
             shownReadout = std::move (text);
             shownReadoutRed = red;
             repaint (getReadoutArea());
+        }
+    }
+}
+
+void OutputStrip::repaintMeterChanges (const std::array<Channel, 2>& before)
+{
+    if (meterBounds.isEmpty())
+        return;
+
+    // A bar's top (with its white line) and a hold mark lie within 3 px of their level's y
+    // after the rounding to device pixels; a level at or below -60 dB shows nothing.
+    const auto shown = [this] (float db) { return db > -60.0f ? meterY (db) : meterY (-60.0f); };
+    const auto meter = getMeterArea();
+
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        const auto left = barX[c] - 1.0f, right = barX[c] + barWidth + 1.0f;
+        const auto rows = [&] (float y0, float y1)
+        {
+            repaint (juce::Rectangle<float>::leftTopRightBottom (left, juce::jmin (y0, y1) - 3.0f, right, juce::jmax (y0, y1) + 3.0f)
+                         .getSmallestIntegerContainer()
+                         .getIntersection (meter));
+        };
+
+        // Between the old and the new top only: the rest of the bar is the same.
+        if (shown (channels[c].levelDb) != shown (before[c].levelDb))
+            rows (shown (before[c].levelDb), shown (channels[c].levelDb));
+
+        if (channels[c].peakHoldDb != before[c].peakHoldDb)
+        {
+            for (const auto db : { before[c].peakHoldDb, channels[c].peakHoldDb })
+                if (db > -60.0f)
+                    rows (meterY (db), meterY (db));
         }
     }
 }

@@ -18,7 +18,7 @@ namespace kelvo::quarn
 // The narrow column at an editor's right edge: a plate with a caption, a peak readout, two clip
 // lamps, a two-channel peak meter with its dB scale and, below, the hosted knobs. It reads the
 // output meter source once per display refresh (atomic exchanges only, no lock), applies the
-// ballistics, a peak hold and latching clip lamps, and repaints only the meter region. A click
+// ballistics, a peak hold and latching clip lamps, and repaints only what moved. A click
 // on the strip (outside its knobs) resets the hold, the readout and the lamps.
 class OutputStrip : public juce::Component
 {
@@ -62,7 +62,8 @@ public:
     juce::Rectangle<float> getMeterBounds() const noexcept { return meterBounds; }
     juce::Rectangle<float> getReadoutBounds() const noexcept { return readoutBounds; }
     // The most a refresh repaints: the meter, the clip lamps and the readout. It repaints each of
-    // them only when what it shows has changed.
+    // them only when what it shows has changed, and of the meter only the rows between a bar's
+    // old and new top and around the hold marks that moved.
     juce::Rectangle<int> getRefreshArea() const;
     juce::Rectangle<int> getMeterArea() const;
     juce::Rectangle<int> getLampArea() const;
@@ -99,6 +100,7 @@ private:
         bool litTried = false;
     };
 
+    void repaintMeterChanges (const std::array<Channel, 2>& before);
     bool paintStaticLayer (juce::Graphics&, Finish);
     Finish currentFinish() const;
     juce::ColourGradient meterGradient (float alpha) const;
