@@ -103,9 +103,16 @@ void PloomScreen::followFocus()
     repaint ((before.isEmpty() ? after : after.isEmpty() ? before : before.getUnion (after)).getSmallestIntegerContainer().expanded (1));
 }
 
+juce::Rectangle<int> PloomScreen::plotPaintArea() const
+{
+    // A trace at the plot's top or bottom edge is stroked across it: half its width, and the
+    // edge's anti-aliasing, lie outside. Repainting the bounds alone would leave those pixels.
+    return plotBounds.expanded (0, 3).getIntersection (getLocalBounds());
+}
+
 void PloomScreen::repaintPlot()
 {
-    repaint (plotBounds);
+    repaint (plotPaintArea());
 }
 
 void PloomScreen::repaintMovedTags()
@@ -195,12 +202,14 @@ void PloomScreen::tick (double now)
     if (recorder.isSweepFromHit() && lowest < overlaySettleColumns)
         repaintMovedTags();
 
+    // The joins the new columns change reach a mitered stroke's limit (three times the 1.4 px
+    // output line) beside them, plus a pixel of anti-aliasing.
+    constexpr auto margin = 5.5f;
     const auto step = geometry().columnStep();
-    const auto left = (int) std::floor (PlotGeometry::left + step * (float) (lowest - 1) - 8.0f);
-    const auto right = (int) std::ceil (PlotGeometry::left + step * (float) (highest + 1) + 8.0f);
-    repaint (juce::Rectangle<int> (left, 0, right - left, plotBounds.getHeight())
-                 .translated (plotBounds.getX(), plotBounds.getY())
-                 .getIntersection (plotBounds));
+    const auto left = (int) std::floor (PlotGeometry::left + step * (float) (lowest - 1) - margin);
+    const auto right = (int) std::ceil (PlotGeometry::left + step * (float) (highest + 1) + margin);
+    const auto area = plotPaintArea();
+    repaint (juce::Rectangle<int> (plotBounds.getX() + left, area.getY(), right - left, area.getHeight()).getIntersection (area));
 }
 
 //==============================================================================

@@ -75,6 +75,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
 
 private:
+    juce::Rectangle<int> plotPaintArea() const;
     void repaintPlot();
     void repaintMovedTags();
     void renderBackground (float scale);

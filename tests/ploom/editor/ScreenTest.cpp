@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 #include "support/MessagePump.h"
+#include "support/RepaintRecording.h"
 
 #include "ploom/editor/PloomScreen.h"
 
@@ -269,6 +270,58 @@ TEST_F (Screen, AMovingTagIsRepaintedWhereItWasAndWhereItGoesOnly)
 
     EXPECT_GT (moves, 0) << "the frames moved the tag";
     shown.removeFromDesktop();
+}
+
+// A refresh repaints the new columns and what the traces' joins and the tags change around
+// them: painted over the last picture, those areas must give the picture painted whole.
+TEST_F (Screen, RefreshesRepaintEverythingThatChanged)
+{
+    screen.setVisible (true);
+    setPlain ("attack", 40.0f);
+    setPlain ("sustain", -30.0f);
+
+    // A stale pixel shows the traces, tags or backdrop of an earlier refresh: tens of units
+    // from the picture painted whole. Shapes cut by a repaint's edge may round by a few.
+    const auto stale = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) > 8 || std::abs (a.getGreen() - b.getGreen()) > 8
+               || std::abs (a.getBlue() - b.getBlue()) > 8 || std::abs (a.getAlpha() - b.getAlpha()) > 8;
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        RepaintRecording recording (screen);
+        auto picture = recording.paintWhole (scale);
+
+        // Hits every 300 ms, 17 frames per refresh as at 60 Hz: the attack's gain jumps up and
+        // falls back, the level decays, and sweeps start over the last one's traces.
+        for (int r = 0; r < 140; ++r)
+        {
+            for (int i = 0; i < 17; ++i)
+            {
+                const auto t = framesPushed % 300;
+                const auto in = t < 3 ? -4.0f : -6.0f - 0.12f * (float) t;
+                const auto gain = t < 40 ? 9.0f - 0.2f * (float) t : -4.0f + 0.01f * (float) (t % 37);
+                frame (in, t == 0, in + gain, gain);
+            }
+
+            refresh();
+            picture = recording.paint (picture, scale, recording.take());
+
+            if (r % 5 != 4)
+                continue;
+
+            const auto whole = recording.paintWhole (scale);
+            juce::RectangleList<int> differing;
+
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                    if (stale (picture.getPixelAt (x, y), whole.getPixelAt (x, y)))
+                        differing.add ({ x, y, 1, 1 });
+
+            ASSERT_TRUE (differing.isEmpty()) << "scale " << scale << ", refresh " << r << ": " << differing.getBounds().toString();
+        }
+    }
 }
 
 } // namespace kelvo::test
