@@ -1,5 +1,6 @@
 #include "support/UiTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/PixelDifference.h"
 #include "support/RepaintRecording.h"
 
 #include "kelvo/dsp/LevelMeterSource.h"
@@ -272,13 +273,7 @@ TEST_F (UiOutputStrip, FinishOrSkinChangeRepaintsTheStaticParts)
         fresh.setBounds (strip.getBounds());
 
         const auto expected = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, 1.0f);
-        const auto actual = snapshot();
-        juce::RectangleList<int> differing;
-
-        for (int y = 0; y < 440; ++y)
-            for (int x = 0; x < 76; ++x)
-                if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
-                    differing.add ({ x, y, 1, 1 });
+        const auto differing = differingPixels (snapshot(), expected);
 
         EXPECT_TRUE (differing.isEmpty()) << differing.getBounds().toString();
     };
@@ -318,12 +313,7 @@ TEST_F (UiOutputStrip, LitBarsCopiedFromTheirLayerAreTheBarsPainted)
             const auto copied = window.createComponentSnapshot (window.getLocalBounds(), true, c.scale);
             strip.setBarCopying (false);
             const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, c.scale);
-            juce::RectangleList<int> differing;
-
-            for (int y = 0; y < copied.getHeight(); ++y)
-                for (int x = 0; x < copied.getWidth(); ++x)
-                    if (copied.getPixelAt (x, y) != painted.getPixelAt (x, y))
-                        differing.add ({ x, y, 1, 1 });
+            const auto differing = differingPixels (copied, painted);
 
             EXPECT_TRUE (differing.isEmpty()) << "scale " << c.scale << ", offset " << c.offset << ", peaks " << left << " and "
                                               << right << ": " << differing.getBounds().toString();
@@ -350,13 +340,7 @@ TEST_F (UiOutputStrip, RefreshesRepaintEverythingThatChanged)
         {
             refresh();
             picture = recording.paint (picture, scale, recording.take());
-            const auto whole = recording.paintWhole (scale);
-            juce::RectangleList<int> differing;
-
-            for (int y = 0; y < whole.getHeight(); ++y)
-                for (int x = 0; x < whole.getWidth(); ++x)
-                    if (picture.getPixelAt (x, y) != whole.getPixelAt (x, y))
-                        differing.add ({ x, y, 1, 1 });
+            const auto differing = differingPixels (picture, recording.paintWhole (scale));
 
             EXPECT_TRUE (differing.isEmpty()) << "scale " << scale << ", refresh " << step << ": " << differing.getBounds().toString();
             ++step;

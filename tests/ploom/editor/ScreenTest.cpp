@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 #include "support/MessagePump.h"
+#include "support/PixelDifference.h"
 #include "support/RepaintRecording.h"
 
 #include "ploom/editor/PloomScreen.h"
@@ -282,11 +283,7 @@ TEST_F (Screen, RefreshesRepaintEverythingThatChanged)
 
     // A stale pixel shows the traces, tags or backdrop of an earlier refresh: tens of units
     // from the picture painted whole. Shapes cut by a repaint's edge may round by a few.
-    const auto stale = [] (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) > 8 || std::abs (a.getGreen() - b.getGreen()) > 8
-               || std::abs (a.getBlue() - b.getBlue()) > 8 || std::abs (a.getAlpha() - b.getAlpha()) > 8;
-    };
+    constexpr int roundingUnits = 8;
 
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -311,13 +308,7 @@ TEST_F (Screen, RefreshesRepaintEverythingThatChanged)
             if (r % 5 != 4)
                 continue;
 
-            const auto whole = recording.paintWhole (scale);
-            juce::RectangleList<int> differing;
-
-            for (int y = 0; y < whole.getHeight(); ++y)
-                for (int x = 0; x < whole.getWidth(); ++x)
-                    if (stale (picture.getPixelAt (x, y), whole.getPixelAt (x, y)))
-                        differing.add ({ x, y, 1, 1 });
+            const auto differing = differingPixels (picture, recording.paintWhole (scale), roundingUnits);
 
             ASSERT_TRUE (differing.isEmpty()) << "scale " << scale << ", refresh " << r << ": " << differing.getBounds().toString();
         }

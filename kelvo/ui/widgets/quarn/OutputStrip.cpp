@@ -540,14 +540,14 @@ void OutputStrip::paintBar (juce::Graphics& g, float x, float top, float bottom)
 namespace
 {
     // The device pixels a bar from top to bottom touches in a layer painted at the given scale
-    // and phase: its partly covered edge columns and bottom row included, its top row only when
-    // that is covered whole.
-    juce::Rectangle<int> litPixels (float x, float width, float top, float bottom, float s, juce::Point<float> phase)
+    // on whole pixels: its partly covered edge columns and bottom row included, its top row only
+    // when that is covered whole.
+    juce::Rectangle<int> litPixels (float x, float width, float top, float bottom, float s)
     {
-        const auto left = (int) std::floor (x * s + phase.x);
-        const auto right = (int) std::ceil ((x + width) * s + phase.x);
-        const auto firstRow = (int) std::ceil (top * s + phase.y);
-        const auto endRow = (int) std::ceil (bottom * s + phase.y);
+        const auto left = (int) std::floor (x * s);
+        const auto right = (int) std::ceil ((x + width) * s);
+        const auto firstRow = (int) std::ceil (top * s);
+        const auto endRow = (int) std::ceil (bottom * s);
         return juce::Rectangle<int>::leftTopRightBottom (left, firstRow, right, juce::jmax (firstRow, endRow));
     }
 } // namespace
@@ -571,7 +571,7 @@ bool OutputStrip::paintLitRows (juce::Graphics& g, float x, float top, float bot
     if (! lit.isValid())
         return false;
 
-    const auto rows = litPixels (x, barWidth, top, bottom, s, layer.phase).getIntersection (lit.getBounds());
+    const auto rows = litPixels (x, barWidth, top, bottom, s).getIntersection (lit.getBounds());
 
     if (rows.isEmpty())
         return false;
@@ -597,7 +597,8 @@ const juce::Image& OutputStrip::litLayer()
     layer.lit = {};
     const auto s = layer.scale;
 
-    if (! layer.image.isValid() || meterBounds.isEmpty() || s < 0.5f)
+    // Asked for only at whole scales, with the layer on whole device pixels.
+    if (! layer.image.isValid() || meterBounds.isEmpty() || s < 1.0f)
         return layer.lit;
 
     const auto top = std::round (meterY (0.0f) * s) / s;
@@ -609,7 +610,7 @@ const juce::Image& OutputStrip::litLayer()
 
         for (auto x : barX)
         {
-            const auto area = litPixels (x, barWidth, top, bottom, s, layer.phase).getIntersection (layer.image.getBounds());
+            const auto area = litPixels (x, barWidth, top, bottom, s).getIntersection (layer.image.getBounds());
 
             for (int row = area.getY(); row < area.getBottom(); ++row)
                 for (int column = area.getX(); column < area.getRight(); ++column)
@@ -620,7 +621,7 @@ const juce::Image& OutputStrip::litLayer()
 
     auto image = layer.image.createCopy();
     juce::Graphics lg (image);
-    lg.addTransform (juce::AffineTransform::scale (s).translated (layer.phase));
+    lg.addTransform (juce::AffineTransform::scale (s));
 
     for (auto x : barX)
         paintBar (lg, x, top, bottom);
