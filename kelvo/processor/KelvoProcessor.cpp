@@ -138,6 +138,8 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     preparing = false;
     prepared = true;
+    sidechainSignal.store (false);
+    transportWasPlaying = false;
 
     resetDsp();
 
@@ -277,9 +279,10 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     block.resetRequested = resetRequested.exchange (false);
     block.offline = isNonRealtime();
     block.nowMs = currentMilliseconds();
-    bool playingFromStart = false;
-    block.timelinePosition = readTimelinePosition (playingFromStart);
+    bool playing = false, playingFromStart = false;
+    block.timelinePosition = readTimelinePosition (playing, playingFromStart);
     blockStartsAfterSilence = playingFromStart || startsAfterSilence.load();
+    watchSidechain (sidechain, playing);
 
     outputStage.process (main, sidechain, block, stageHooks);
     processMonitor (main);
@@ -303,14 +306,16 @@ void KelvoProcessor::processorLayoutsChanged()
     sidechainChannels.store (side, std::memory_order_relaxed);
 }
 
-juce::int64 KelvoProcessor::readTimelinePosition (bool& playingFromStart)
+juce::int64 KelvoProcessor::readTimelinePosition (bool& playing, bool& playingFromStart)
 {
-    playingFromStart = false;
+    playing = playingFromStart = false;
 
     if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition(); position.hasValue() && position->getIsPlaying())
         {
+            playing = true;
+
             if (const auto samples = position->getTimeInSamples(); samples.hasValue())
             {
                 playingFromStart = *samples <= 0;
@@ -320,6 +325,29 @@ juce::int64 KelvoProcessor::readTimelinePosition (bool& playingFromStart)
     }
 
     return -1;
+}
+
+void KelvoProcessor::watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept
+{
+    auto heard = sidechainSignal.load (std::memory_order_relaxed) && ! (playing && ! transportWasPlaying);
+    transportWasPlaying = playing;
+
+    // Once heard, nothing more to look at until playback starts again.
+    for (int ch = 0; sidechain != nullptr && ! heard && ch < sidechain->getNumChannels(); ++ch)
+    {
+        const auto* data = sidechain->getReadPointer (ch);
+
+        for (int i = 0; i < sidechain->getNumSamples() && ! heard; ++i)
+            heard = data[i] != 0.0f;
+    }
+
+    sidechainSignal.store (heard, std::memory_order_relaxed);
+}
+
+bool KelvoProcessor::hasSidechain() const
+{
+    const auto* bus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
+    return bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0 && inputsConnected.load();
 }
 
 //==============================================================================
@@ -407,7 +435,7 @@ bool KelvoProcessor::toggleLoudnessCompare()
 
 } // namespace kelvo
 
-// The LV2 wrapper's report (see cmake/Lv2RunPatch.cmake). Every processor the wrapper runs is
+// The LV2 wrapper's report (see cmake/Lv2WrapperPatch.cmake). Every processor the wrapper runs is
 // made by createPluginFilter, which returns a product of this framework.
 void kelvoInputsConnected (juce::AudioProcessor& processor, bool allConnected) noexcept
 {

@@ -114,6 +114,13 @@ public:
     // ports unconnected): without it the sidechain counts as absent. Set by the LV2 wrapper.
     std::atomic<bool> inputsConnected { true };
 
+    // Whether the host feeds the sidechain: its bus enabled with channels, and connected.
+    bool hasSidechain() const;
+    // Whether the sidechain has carried anything but digital silence since playback started
+    // (the processor prepared, or the host's transport started). An LV2 host feeds a sidechain
+    // that nothing is routed to with silence: this is all the plug-in can tell of it.
+    bool sidechainHeard() const noexcept { return sidechainSignal.load (std::memory_order_relaxed); }
+
     // Every run starts after silence: set by an offline renderer of files, before whose first
     // sample there is nothing. In a host it stays off, and a run counts as starting after
     // silence only when the host plays from the start of its timeline (position 0 or earlier);
@@ -181,9 +188,11 @@ private:
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout, Options);
     static void sanitise (juce::AudioBuffer<float>&);
-    // The host's timeline position in samples while it plays, else -1; playingFromStart when it
-    // plays at position 0 or earlier.
-    juce::int64 readTimelinePosition (bool& playingFromStart);
+    // The host's timeline position in samples while it plays, else -1; playing while the host
+    // says it plays, playingFromStart when it plays at position 0 or earlier.
+    juce::int64 readTimelinePosition (bool& playing, bool& playingFromStart);
+    // Watches the sidechain for a signal, anew from each start of playback.
+    void watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept;
 
     // The product's hooks as the output stage calls them.
     struct StageHooks : OutputStage::Product
@@ -220,6 +229,8 @@ private:
     std::atomic<bool> resetRequested { false };
 
     bool blockStartsAfterSilence = false; // audio thread
+    bool transportWasPlaying = false;     // audio thread
+    std::atomic<bool> sidechainSignal { false };
 
     // Where the sidechain's channels sit in processBlock's buffer: (first channel << 8) | count,
     // 0 without one. Worked out when the layout changes, so that a block only reads it.

@@ -32,7 +32,7 @@ namespace
     constexpr float stereoCentre = 6.0f + 3.5f * column;
     // Under the Stereo switch, what each mode gives its own detector and gain.
     const char* const stereoReadouts[] { "ONE FOR BOTH", "LEFT \xc2\xb7 RIGHT", "MID \xc2\xb7 SIDE" };
-    const juce::String noKeyInputText ("NO KEY INPUT");
+    const juce::String noKeyInputText ("NO KEY INPUT"), noKeySignalText ("NO KEY SIGNAL");
 } // namespace
 
 DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anchorIn)
@@ -152,11 +152,22 @@ void DetectorPanel::refresh()
     if (const auto on = processor.listenOn.load(); on != listenChip.isOn())
         listenChip.setOn (on, false);
 
-    if (const auto missing = keyOffered && processor.isKeyInputMissing(); missing != noKeyInputShown)
+    if (const auto warning = currentKeyWarning(); warning != keyWarning)
     {
-        noKeyInputShown = missing;
+        keyWarning = warning;
         repaint (getNoKeyInputArea());
     }
+}
+
+DetectorPanel::KeyWarning DetectorPanel::currentKeyWarning() const
+{
+    if (! keyOffered)
+        return KeyWarning::none;
+
+    if (processor.isKeyInputMissing())
+        return KeyWarning::noInput;
+
+    return processor.isKeySignalMissing() ? KeyWarning::noSignal : KeyWarning::none;
 }
 
 //==============================================================================
@@ -213,11 +224,12 @@ void DetectorPanel::paint (juce::Graphics& g)
     const auto area = getStereoReadoutArea().toFloat();
     kelvo::quarn::drawEngravedCaption (g, readout, area.getCentreX(), area.getY() + 11.0f, 9.5f, stereoOn ? 0.6f : 0.35f);
 
-    if (noKeyInputShown)
+    if (keyWarning != KeyWarning::none)
     {
         g.setFont (kelvo::screenLabelFont (10.5f, 3).withExtraKerningFactor (0.06f));
         g.setColour (kelvo::palette().caution);
-        kelvo::drawText (g, noKeyInputText, getNoKeyInputArea().toFloat(), juce::Justification::centred, false);
+        kelvo::drawText (g, keyWarning == KeyWarning::noInput ? noKeyInputText : noKeySignalText,
+                         getNoKeyInputArea().toFloat(), juce::Justification::centred, false);
     }
 }
 

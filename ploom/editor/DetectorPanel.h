@@ -27,7 +27,9 @@ class PloomProcessor;
 // The component covers the editor's left area so that the plate's shadows have room; only the
 // plate takes the mouse. Without a key input offered (the standalone application) the Key
 // switch stays at INT, disabled; with Key External but no key input, "NO KEY INPUT" shows
-// under it. Neither is a parameter, so the panel polls them, four times a second while open.
+// under it, and "NO KEY SIGNAL" while the key input has carried only digital silence since
+// playback started (an LV2 host feeds a key input with nothing routed to it so). None of these
+// is a parameter, so the panel polls them, four times a second while open.
 class DetectorPanel : public juce::Component
 {
 public:
@@ -57,8 +59,9 @@ public:
     kelvo::ToggleChip& getListenChip() noexcept { return listenChip; }
     kelvo::quarn::SegmentSwitch& getKeySwitch() noexcept { return keySwitch; }
     kelvo::quarn::SegmentSwitch& getStereoSwitch() noexcept { return stereoSwitch; }
-    bool showsNoKeyInput() const noexcept { return noKeyInputShown; }
-    // Where "NO KEY INPUT" is drawn, in panel coordinates.
+    bool showsNoKeyInput() const noexcept { return keyWarning == KeyWarning::noInput; }
+    bool showsNoKeySignal() const noexcept { return keyWarning == KeyWarning::noSignal; }
+    // Where "NO KEY INPUT" or "NO KEY SIGNAL" is drawn, in panel coordinates.
     juce::Rectangle<int> getNoKeyInputArea() const;
     // Where the Stereo switch's readout is drawn ("LEFT · RIGHT"), in panel coordinates.
     juce::Rectangle<int> getStereoReadoutArea() const;
@@ -83,7 +86,9 @@ private:
     juce::ParameterAttachment keyAttachment;
     kelvo::quarn::SegmentSwitch stereoSwitch;
     juce::ParameterAttachment stereoAttachment;
-    bool noKeyInputShown = false;
+    enum class KeyWarning { none, noInput, noSignal };
+    KeyWarning keyWarning = KeyWarning::none;
+    KeyWarning currentKeyWarning() const;
     kelvo::quarn::FaceplateCache plateImage;
     kelvo::RenderScale* renderScale = nullptr;
     kelvo::TimedCallback poll;

@@ -57,6 +57,7 @@ juce::String screenTag (PloomProcessor& processor)
 {
     juce::StringArray parts;
     parts.add (processor.listenOn.load() ? "LISTEN" : "");
+    parts.add (processor.offersKeyInput() && processor.isKeySignalMissing() ? "NO KEY SIGNAL" : "");
     parts.add (stereoTag (processor));
     parts.add (focusTag (processor));
     parts.removeEmptyStrings();

@@ -19,7 +19,9 @@ namespace detector
     juce::String stereoTag (PloomProcessor&);
 
     // The screen's tag: the stereo tag and the focus tag, led by "LISTEN" while Listen plays
-    // what the detector hears (so that it shows with the panel closed, too), joined by " · ".
+    // what the detector hears (so that it shows with the panel closed, too) and by
+    // "NO KEY SIGNAL" while Key is External and the key input has carried only silence since
+    // playback started, joined by " · ".
     juce::String screenTag (PloomProcessor&);
 
     // Whether the detector differs from its defaults: a focus filter on, a stereo mode other

@@ -45,6 +45,7 @@ PloomScreen::PloomScreen (PloomProcessor& processorIn)
       focusLowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { followFocus(); }, nullptr),
       focusHighAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { followFocus(); }, nullptr),
       stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { followFocus(); }, nullptr),
+      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { followFocus(); }, nullptr),
       detectorChip (processorIn),
       focusTagText (detector::screenTag (processorIn)),
       recorder (processorIn.getHitDisplayFeed()),
@@ -92,6 +93,7 @@ juce::Rectangle<float> PloomScreen::getFocusTagBounds() const
 void PloomScreen::followFocus()
 {
     listenShown = processor.listenOn.load();
+    keySignalMissingShown = processor.isKeySignalMissing();
     auto text = detector::screenTag (processor);
 
     if (text == focusTagText)
@@ -158,8 +160,8 @@ void PloomScreen::tick (double now)
     const auto dt = lastTimestamp <= 0.0 ? 1.0 / 60.0 : juce::jlimit (0.0, 0.1, now - lastTimestamp);
     lastTimestamp = now;
 
-    // Listen is a switch of the processor's, not a parameter: the tag follows it here.
-    if (processor.listenOn.load() != listenShown)
+    // Listen and the key's signal are not parameters: the tag follows them here.
+    if (processor.listenOn.load() != listenShown || processor.isKeySignalMissing() != keySignalMissingShown)
         followFocus();
 
     const auto changes = recorder.refresh (dt, attackValue != 0.0f || sustainValue != 0.0f);

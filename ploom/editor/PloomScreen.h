@@ -87,10 +87,10 @@ private:
 
     PloomProcessor& processor;
     juce::ParameterAttachment attackAttachment, sustainAttachment, speedAttachment, lengthAttachment;
-    juce::ParameterAttachment focusLowAttachment, focusHighAttachment, stereoAttachment;
+    juce::ParameterAttachment focusLowAttachment, focusHighAttachment, stereoAttachment, keyAttachment;
     DetectorChip detectorChip;
     juce::String focusTagText;
-    bool listenShown = false;
+    bool listenShown = false, keySignalMissingShown = false;
 
     float attackValue = 0.0f, sustainValue = 0.0f;
     float speedMs = 15.0f, lengthMs = 250.0f;

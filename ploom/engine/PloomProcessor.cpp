@@ -26,18 +26,14 @@ PloomProcessor::PloomProcessor (PloomParameters&& typed)
 {
 }
 
-bool PloomProcessor::hasKeyInput() const
-{
-    if (getBusCount (true) < 2)
-        return false;
-
-    const auto* bus = getBus (true, 1);
-    return bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0;
-}
-
 bool PloomProcessor::isKeyInputMissing() const
 {
     return params.key->getIndex() == 1 && ! hasKeyInput();
+}
+
+bool PloomProcessor::isKeySignalMissing() const
+{
+    return params.key->getIndex() == 1 && hasKeyInput() && ! sidechainHeard();
 }
 
 PloomProcessor::~PloomProcessor()

@@ -29,10 +29,13 @@ public:
 
     // Whether the host offers a key input at all (the standalone application does not).
     bool offersKeyInput() const { return getBusCount (true) > 1; }
-    // Whether the key input is enabled with at least one channel now.
-    bool hasKeyInput() const;
+    // Whether the host feeds the key input now (enabled, with channels, connected).
+    bool hasKeyInput() const { return hasSidechain(); }
     // Key is "External" but there is no key input: the detector hears the main input.
     bool isKeyInputMissing() const;
+    // Key is "External" and the key input has carried nothing but digital silence since
+    // playback started: nothing routed to it in an LV2 host, or a silent key track.
+    bool isKeySignalMissing() const;
 
     // Listen: the output is what the detector hears (the key after the focus filters), aligned
     // with the latency, faded in and out over 20 ms. A monitor, like Delta: not a parameter,

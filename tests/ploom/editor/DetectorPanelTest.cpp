@@ -343,6 +343,47 @@ TEST_F (DetectorPanel, NoKeyInputShowsWhileKeyIsExternalWithoutTheKeyBus)
     EXPECT_FALSE (p.showsNoKeyInput());
 }
 
+TEST_F (DetectorPanel, NoKeySignalShowsUntilTheKeyInputCarriesAnythingButSilence)
+{
+    KELVO_REQUIRE_DISPLAY(); // the screen's tag follows on its display refreshes
+    HostWindow host (*editor);
+
+    // An LV2 host feeds a key input with nothing routed to it as silence: the bus is there.
+    ASSERT_TRUE (processor.getBus (true, 1)->enable (true));
+    processor.prepareToPlay (48000.0, 64);
+    auto& p = openPanel();
+    setPlain ("key", 1.0f);
+
+    juce::AudioBuffer<float> block (4, 64);
+    juce::MidiBuffer midi;
+    const auto play = [&] (float key)
+    {
+        block.clear();
+        for (int ch = 2; ch < 4; ++ch)
+            block.setSample (ch, 40, key);
+        processor.processBlock (block, midi);
+    };
+
+    play (0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return p.showsNoKeySignal(); }, 1000));
+    EXPECT_FALSE (p.showsNoKeyInput());
+    EXPECT_TRUE (pumpUntil ([&] { return screen().getFocusTagText() == "NO KEY SIGNAL"; }, 1000)) << screen().getFocusTagText();
+
+    play (1.0e-3f); // one sample of the key
+    play (0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return ! p.showsNoKeySignal(); }, 1000)) << "heard since playback started";
+    EXPECT_TRUE (pumpUntil ([&] { return screen().getFocusTagText().isEmpty(); }, 1000)) << screen().getFocusTagText();
+
+    // Playback starts again: the key must be heard anew.
+    processor.prepareToPlay (48000.0, 64);
+    play (0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return p.showsNoKeySignal(); }, 1000));
+
+    setPlain ("key", 0.0f); // the detector hears the track: nothing is missing
+    EXPECT_TRUE (pumpUntil ([&] { return ! p.showsNoKeySignal(); }, 1000));
+    processor.releaseResources();
+}
+
 TEST (DetectorPanelStandalone, KeySwitchStaysAtIntAndDisabledWithoutAKeyInputOffered)
 {
     ScopedSkinChoice skins;
