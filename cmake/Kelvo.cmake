@@ -68,9 +68,10 @@ endfunction()
 # odd minor or micro versions, for development builds. This amends dsp.ttl once JUCE's helper
 # has written it: the given class is added, the empty address dropped, and version M.m.p gets
 # minor version 2 * (100 * M + m) and micro version 2 * p (1.0.12 is 200.24): both even, the
-# minor above zero, and growing with every release.
+# minor above zero, and growing with every release. SIDECHAIN names the sidechain's ports by
+# symbol, each followed by the name a host shows for it; they are marked lv2:isSideChain.
 function(kelvo_amend_lv2_description plugin_target)
-    cmake_parse_arguments(arg "" "CLASS" "" ${ARGN})
+    cmake_parse_arguments(arg "" "CLASS" "SIDECHAIN" ${ARGN})
     set(lv2_target ${plugin_target}_LV2)
 
     get_target_property(version ${plugin_target} JUCE_VERSION)
@@ -80,13 +81,24 @@ function(kelvo_amend_lv2_description plugin_target)
     math(EXPR minor "2 * (100 * ${CMAKE_MATCH_1} + ${CMAKE_MATCH_2})")
     math(EXPR micro "2 * ${CMAKE_MATCH_3}")
 
+    # symbol=name pairs, apart by "|": a list's ";" would split the command's argument.
+    set(sidechain "")
+    while(arg_SIDECHAIN)
+        list(POP_FRONT arg_SIDECHAIN symbol name)
+        if(sidechain)
+            string(APPEND sidechain "|")
+        endif()
+        string(APPEND sidechain "${symbol}=${name}")
+    endwhile()
+
     kelvo_lv2_bundles(${plugin_target} bundles)
     list(TRANSFORM bundles APPEND "/dsp.ttl" OUTPUT_VARIABLE files)
 
     foreach(file IN LISTS files)
         add_custom_command(TARGET ${lv2_target} POST_BUILD
             COMMAND "${CMAKE_COMMAND}" "-Dttl=$<GENEX_EVAL:${file}>" "-Dplugin_class=${arg_CLASS}"
-                    "-Dminor=${minor}" "-Dmicro=${micro}" -P "${KELVO_CMAKE_DIR}/AmendLv2Description.cmake"
+                    "-Dminor=${minor}" "-Dmicro=${micro}" "-Dsidechain=${sidechain}"
+                    -P "${KELVO_CMAKE_DIR}/AmendLv2Description.cmake"
             VERBATIM)
     endforeach()
 endfunction()
@@ -105,4 +117,23 @@ function(kelvo_add_lv2_presets plugin_target)
             COMMAND $<TARGET_FILE:${arg_PROGRAM}> "$<GENEX_EVAL:${folder}>"
             VERBATIM)
     endforeach()
+endfunction()
+
+# Runs `program <folder>` to write the VST3 preset files into
+# <build>/vst3-presets/<vendor>/<plug-in name>/, the tree a VST3 preset folder holds
+# (~/.vst3/presets, /usr/share/vst3/presets). KELVO_VST3_PRESETS_DIR names that tree's root.
+function(kelvo_add_vst3_presets plugin_target)
+    cmake_parse_arguments(arg "" "PROGRAM" "" ${ARGN})
+    get_target_property(vendor ${plugin_target} JUCE_COMPANY_NAME)
+    get_target_property(name ${plugin_target} JUCE_PLUGIN_NAME)
+    set(root "${CMAKE_BINARY_DIR}/vst3-presets")
+    set(stamp "${root}/.written")
+
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND $<TARGET_FILE:${arg_PROGRAM}> "${root}/${vendor}/${name}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS ${arg_PROGRAM}
+        VERBATIM)
+    add_custom_target(${plugin_target}_VST3_presets ALL DEPENDS "${stamp}")
+    set(KELVO_VST3_PRESETS_DIR "${root}" CACHE INTERNAL "The VST3 preset files' tree")
 endfunction()

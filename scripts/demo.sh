@@ -39,6 +39,13 @@ cp -R "$artefacts/LV2/Orvane Transient.lv2" "$HOME/.lv2/"
 echo "demo: installed $HOME/.vst3/Orvane Transient.vst3"
 echo "demo: installed $HOME/.lv2/Orvane Transient.lv2"
 
+# The factory presets for VST3 hosts' own preset menus, in the user's VST3 preset folder.
+presets="$HOME/.vst3/presets/Vantrel Engineering/Orvane Transient Shaper"
+rm -rf "$presets"
+mkdir -p "$presets"
+cp build/vst3-presets/"Vantrel Engineering"/"Orvane Transient Shaper"/*.vstpreset "$presets/"
+echo "demo: installed the factory presets into $presets"
+
 # The standalone application, in the desktop's application menu with the product's icon.
 program="$HOME/.local/bin/orvane-transient"
 applications="$HOME/.local/share/applications"

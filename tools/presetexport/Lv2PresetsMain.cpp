@@ -4,9 +4,9 @@
 // loading it in the editor, the preset's name included); manifest.ttl lists them beside JUCE's
 // own entries. The build runs it after JUCE has written the bundle's description.
 
+#include "FactoryStates.h"
 #include "ploom/engine/PloomProcessor.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -32,17 +32,6 @@ namespace
     {
         return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
     }
-
-    // The state a fresh instance saves once the preset is loaded.
-    juce::String stateAfterLoading (int index)
-    {
-        ploom::PloomProcessor processor;
-        processor.getPresetManager().loadPreset (index);
-
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        return state.toBase64Encoding();
-    }
 } // namespace
 
 int main (int argc, char* argv[])
@@ -62,13 +51,6 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    // The presets must not depend on what the person building has saved: a home of its own.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lv2-presets-home", "");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_DOCUMENTS_DIR");
-
     juce::String presets ("@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                           "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                           "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -76,7 +58,8 @@ int main (int argc, char* argv[])
     juce::String listing ("\n" + manifestMark + "\n");
 
     {
-        juce::ScopedJuceInitialiser_GUI juce;
+        const presetexport::PrivateHome home;
+        const juce::ScopedJuceInitialiser_GUI juce;
         const auto factory = ploom::PloomProcessor::createFactoryPresets();
 
         for (int i = 0; i < (int) factory.size(); ++i)
@@ -86,15 +69,14 @@ int main (int argc, char* argv[])
                     << "\ta pset:Preset ;\n"
                     << "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
                     << "\trdfs:label " << turtleString (factory[(size_t) i].name) << " ;\n"
-                    << "\tstate:state [ <" << stateKey << "> " << turtleString (stateAfterLoading (i)) << " ] .\n\n";
+                    << "\tstate:state [ <" << stateKey << "> " << turtleString (presetexport::stateAfterLoading (i).toBase64Encoding())
+                    << " ] .\n\n";
             listing << uri << "\n"
                     << "\ta pset:Preset ;\n"
                     << "\tlv2:appliesTo <" JucePlugin_LV2URI "> ;\n"
                     << "\trdfs:seeAlso <presets.ttl> .\n\n";
         }
     }
-
-    home.deleteRecursively();
 
     // Written again on every build: JUCE's part of the manifest stays, ours is replaced.
     const auto juceManifest = manifest.loadFileAsString().upToFirstOccurrenceOf ("\n" + manifestMark, false, false);

@@ -1,6 +1,7 @@
 // A host's own preset menu. JUCE's LV2 hosting reads the bundle's presets through lilv, as
 // Ardour, Carla and jalv do, lists them as programs and applies one through LV2's preset and
-// state mechanism: the factory presets must be there, and applying one must give the plug-in
+// state mechanism; VST3 hosts read preset files from their preset folders, which JUCE's VST3
+// hosting loads too. The factory presets must be there, and applying one must give the plug-in
 // the settings (and the preset name) that loading it in the editor gives.
 
 #include "system/host/HostedPlugin.h"
@@ -43,7 +44,8 @@ TEST (LoadedLv2, DawPresetMenuListsTheFactoryPresetsAndAppliesThemAsTheEditorLoa
     for (const auto& name : factoryPresets)
         EXPECT_TRUE (programs.contains (name)) << name << " missing from " << programs.joinIntoString (", ");
 
-    EXPECT_TRUE (programs.contains ("Default")) << "JUCE's own entry stays";
+    EXPECT_FALSE (programs.contains ("Default")) << "JUCE's placeholder program, which set nothing";
+    EXPECT_EQ (programs.size(), 16) << programs.joinIntoString (", ");
 
     // Snare Crack: Attack 60 %, Speed 6 ms, Soft Clip on, Output -2.5 dB, the rest at defaults.
     const auto index = programs.indexOf ("Snare Crack");
@@ -92,4 +94,39 @@ TEST (LoadedLv2, EveryFactoryPresetHoldsTheStateTheEditorSavesWithItsName)
         EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
         EXPECT_EQ (juce::ValueTree::fromXml (*xml).getNumChildren() >= 10, true) << "every parameter is in the state";
     }
+}
+
+TEST (LoadedVst3, PresetFileFromThePresetFolderAppliesAsTheEditorLoadsIt)
+{
+    // The tree the build writes for ~/.vst3/presets and /usr/share/vst3/presets.
+    const auto folder = juce::File (PLOOM_VST3_PRESETS_DIR).getChildFile ("Vantrel Engineering").getChildFile ("Orvane Transient Shaper");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), 16);
+
+    for (const auto& name : factoryPresets)
+        EXPECT_TRUE (folder.getChildFile (name + ".vstpreset").existsAsFile()) << name;
+
+    auto plugin = load (Format::vst3);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+    parameterNamed (*plugin, "Sustain")->setValueNotifyingHost (0.1f); // an edit the preset must undo
+    play (*plugin);
+    ASSERT_EQ (parameterNamed (*plugin, "Sustain")->getCurrentValueAsText(), "-80%");
+
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (folder.getChildFile ("Snare Crack.vstpreset").loadFileAsData (preset));
+    ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (plugin.get(), preset));
+    play (*plugin);
+
+    const std::pair<const char*, const char*> expected[] = { { "Attack", "60%" },   { "Sustain", "0%" },     { "Speed", "6.00 ms" },
+                                                             { "Length", "250 ms" }, { "Mix", "100%" },      { "Output", "-2.5 dB" },
+                                                             { "Soft Clip", "On" },  { "Lookahead", "0.00 ms" } };
+
+    for (const auto& [name, text] : expected)
+    {
+        auto* p = parameterNamed (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        EXPECT_EQ (p->getCurrentValueAsText(), text) << name;
+    }
+
+    plugin->releaseResources();
 }

@@ -9,7 +9,7 @@
 --
 -- Ardour keeps an LV2 plug-in's settings as the plug-in's own state (plugins/<id>/state<n>/
 -- state.ttl, written through the LV2 state interface); its parameters are patch:writable
--- properties, which Ardour sets but never reads back, so the state is where they are read.
+-- properties, which Ardour 7 sets but never reads back, so the state is where they are read.
 -- A failed check ends the script with an error, which makes ardour7-lua exit with status 1.
 
 local uri = "https://www.vantrel-engineering.com/plugins/orvane-transient"
@@ -169,6 +169,7 @@ elseif mode == "reopen" then
 
   local problems = {}
   if insert:enabled() then problems[#problems + 1] = "the plug-in is no longer bypassed" end
+
 
   -- A new instance at its defaults on another track tells the latency without lookahead.
   local other = Session:new_audio_track(2, 2, nil, 1, "Reference", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()

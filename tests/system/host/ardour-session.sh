@@ -7,15 +7,23 @@
 #                                             project.ardour) and reopens it with BUNDLE
 #   ardour-session.sh save BUNDLE SESSION     writes a new session into SESSION with BUNDLE
 #                                             (how tests/fixtures/states/ardour-1.0.12 was made)
+#   ardour-session.sh lv2-presets|sidechain|vst3-presets BUNDLE VST3_BUNDLE VST3_PRESETS
+#                                             runs that check of ardour-host.lua in a new session,
+#                                             with the VST3 bundle scanned and the VST3 preset
+#                                             tree (vendor/plug-in/*.vstpreset) in ~/.vst3/presets
 #
 # Exits 77 (skipped) when Ardour 7 is not installed.
 set -euo pipefail
 
-if [ $# -ne 3 ] || { [ "$1" != save ] && [ "$1" != reopen ]; }; then
-    echo "usage: $0 save|reopen BUNDLE.lv2 SESSION_FOLDER" >&2
-    exit 2
-fi
-mode=$1 bundle=$2 session=$3
+case "${1:-}:$#" in
+    save:3 | reopen:3 | lv2-presets:4 | sidechain:4 | vst3-presets:4) ;;
+    *)
+        echo "usage: $0 save|reopen BUNDLE.lv2 SESSION_FOLDER" >&2
+        echo "       $0 lv2-presets|sidechain|vst3-presets BUNDLE.lv2 BUNDLE.vst3 VST3_PRESET_TREE" >&2
+        exit 2
+        ;;
+esac
+mode=$1 bundle=$2 session=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if ! command -v ardour7-lua > /dev/null; then
@@ -42,15 +50,33 @@ ln -s "$(cd "$bundle" && pwd)" "$work/lv2/"
 ln -s "$core" "$work/lv2/"
 export LV2_PATH="$work/lv2" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
-if [ "$mode" = reopen ]; then
-    cp -R "$session" "$work/session"
-elif [ -e "$session" ]; then
-    echo "$session exists; a saved project is rewritten only on purpose: delete it first" >&2
-    exit 1
-fi
+script=("$here/ardour-session.lua" "$mode" "$work/session" project)
+case "$mode" in
+    reopen) cp -R "$session" "$work/session" ;;
+    save)
+        if [ -e "$session" ]; then
+            echo "$session exists; a saved project is rewritten only on purpose: delete it first" >&2
+            exit 1
+        fi
+        ;;
+    *)
+        # Ardour lists VST3 plug-ins from its scan cache, which its own scanner writes.
+        vst3=$(cd "$3" && pwd) presets=$4
+        mkdir -p "$work/vst3" "$work/home/.vst3/presets"
+        ln -s "$vst3" "$work/vst3/"
+        cp -R "$presets"/. "$work/home/.vst3/presets/"
+        export VST3_PATH="$work/vst3" XDG_CACHE_HOME="$work/home/.cache"
+        scanner=$(ls /usr/lib/ardour*/ardour-vst3-scanner 2>/dev/null | head -n 1)
+        if [ -z "$scanner" ] || ! LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -q -f "$work/vst3/$(basename "$vst3")"; then
+            echo "Ardour's VST3 scanner cannot index $vst3" >&2
+            exit 1
+        fi
+        script=("$here/ardour-host.lua" "$mode" "$work/session")
+        ;;
+esac
 
 status=0
-timeout 120 ardour7-lua "$here/ardour-session.lua" "$mode" "$work/session" project > "$work/log" 2>&1 || status=$?
+timeout 120 ardour7-lua "${script[@]}" > "$work/log" 2>&1 || status=$?
 # Ardour's own chatter (MIDI ports, the audition synth) is left out.
 grep -v -e "^MIDI Clock" -e "^MTC in" -e "Falling back to Reasonable Synth" -e "Butler drops pool trash" "$work/log" || true
 
