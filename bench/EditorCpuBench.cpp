@@ -1,16 +1,24 @@
-// What the open editor costs while audio plays: the built VST3 plug-in in JUCE's hosting, an
-// audio thread playing the demo loop in real time (48 kHz stereo, 512-sample blocks, Attack
-// +50 %, Sustain -30 %), first with no editor, then with the editor open in a window at scale 1
-// and at scale 2, ten seconds each. Prints the CPU share of a core for the whole host process,
-// its audio thread, its message thread (where the editor paints) and the X server (where the
-// pictures are put on screen), and the editor's cost: the process, its message thread and the X
-// server beyond what they use with the editor closed. The message thread's share moves least
-// from run to run.
+// What the open editor costs while audio plays: the built plug-in in JUCE's hosting, an audio
+// thread playing the demo loop in real time (48 kHz stereo, 512-sample blocks, Attack +50 %,
+// Sustain -30 %), first with no editor, then with the editor open in a window at scale 1 and at
+// scale 2, ten seconds each. Prints the CPU share of a core for the whole host process, its audio
+// thread, its message thread (where the editor paints) and the X server (where the pictures are
+// put on screen), and the editor's cost: the process, its message thread and the X server beyond
+// what they use with the editor closed. The message thread's share moves least from run to run.
 //
-//   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/editor_cpu_bench [PLUGIN.vst3 [SECONDS]]
+//   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/editor_cpu_bench [PLUGIN... [SECONDS]]
 //
-// With a bundle path, measures that build instead of this one (for before-and-after figures);
-// an empty path means this one.
+// Each PLUGIN is "vst3" or "lv2" (this build's bundle in that format), or the path of a .vst3 or
+// .lv2 bundle of any build (for before-and-after figures); an empty one means this build's VST3,
+// and so does giving none. With several, each case runs for each plug-in in turn before the
+// next case (closed, closed, 1x, 1x, 2x, 2x), so they are compared within the same minute on a
+// busy machine, and a summary of the editor's costs follows. To compare the formats:
+//
+//   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/editor_cpu_bench vst3 lv2
+//
+// Only the plug-in being measured plays; the others stay loaded, idle, with their editors closed.
+// With its editor closed a plug-in runs its timers on a thread of its own; with it open, on the
+// host's message thread (LV2 through the host's idle calls, VST3 through the host's run loop).
 
 #include "tools/headless/HeadlessDisplay.h"
 #include "tools/pluginhost/BuiltBundle.h"
@@ -27,6 +35,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -152,9 +161,9 @@ Shares measure (const AudioThread& audio, double seconds)
              (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - message0) / wall };
 }
 
-void print (const char* what, const Shares& s, const Shares* closed)
+void print (const juce::String& what, const Shares& s, const Shares* closed)
 {
-    std::printf ("%-16s process %5.1f %%   audio thread %4.1f %%   message thread %4.1f %%   X server %5.1f %%", what,
+    std::printf ("%-22s process %5.1f %%   audio thread %4.1f %%   message thread %4.1f %%   X server %5.1f %%", what.toRawUTF8(),
                  100.0 * s.process, 100.0 * s.audio, 100.0 * s.messageThread, 100.0 * s.xServer);
 
     if (closed != nullptr)
@@ -174,6 +183,32 @@ void setParameter (juce::AudioProcessor& plugin, const juce::String& name, float
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
 }
 
+// One plug-in to measure: what the command line named, loaded and prepared.
+struct Subject
+{
+    juce::String name;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Shares closed, open[2];
+};
+
+// "vst3", "lv2" or "" (this build's bundles), or a bundle's path; null, with the reason in
+// error, when it cannot be loaded.
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& argument, juce::String& name, juce::String& error)
+{
+    if (argument.isEmpty() || argument == "vst3" || argument == "lv2")
+    {
+        const auto lv2 = argument == "lv2";
+        name = lv2 ? "LV2" : "VST3";
+        return pluginhost::loadBuiltBundle (lv2 ? pluginhost::Format::lv2 : pluginhost::Format::vst3, sampleRate, blockSize, error);
+    }
+
+    const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argument));
+    const auto lv2 = bundle.hasFileExtension ("lv2");
+    name = lv2 ? "LV2" : "VST3";
+    return lv2 ? pluginhost::loadLv2Bundle (bundle, sampleRate, blockSize, error)
+               : pluginhost::loadVst3Bundle (bundle, sampleRate, blockSize, error);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -185,7 +220,21 @@ int main (int argc, char** argv)
 
     headless::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto seconds = argc > 2 ? juce::String (argv[2]).getDoubleValue() : 10.0;
+
+    // The plug-ins, then the seconds per case if the last argument is a number.
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    auto seconds = 10.0;
+    if (arguments.size() > 1 && arguments[arguments.size() - 1].containsOnly ("0123456789."))
+    {
+        seconds = arguments[arguments.size() - 1].getDoubleValue();
+        arguments.remove (arguments.size() - 1);
+    }
+
+    if (arguments.isEmpty())
+        arguments.add ({});
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -193,46 +242,84 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    juce::String error;
-    auto plugin = argc > 1 && juce::String (argv[1]).isNotEmpty() ? pluginhost::loadVst3Bundle (juce::File (argv[1]), sampleRate, blockSize, error)
-                           : pluginhost::loadBuiltBundle (pluginhost::Format::vst3, sampleRate, blockSize, error);
+    std::vector<Subject> subjects;
 
-    if (plugin == nullptr)
+    for (const auto& argument : arguments)
     {
-        std::fprintf (stderr, "editor_cpu_bench: %s\n", error.toRawUTF8());
-        return 1;
+        Subject subject;
+        juce::String error;
+        subject.plugin = load (argument, subject.name, error);
+        subject.name << " #" << (int) subjects.size() + 1; // the plug-ins in the order given
+
+        if (subject.plugin == nullptr)
+        {
+            std::fprintf (stderr, "editor_cpu_bench: %s: %s\n", argument.toRawUTF8(), error.toRawUTF8());
+            return 1;
+        }
+
+        subject.plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        subject.plugin->prepareToPlay (sampleRate, blockSize);
+        setParameter (*subject.plugin, "Attack", 50.0f);
+        setParameter (*subject.plugin, "Sustain", -30.0f);
+        subjects.push_back (std::move (subject));
     }
 
-    plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    plugin->prepareToPlay (sampleRate, blockSize);
-    setParameter (*plugin, "Attack", 50.0f);
-    setParameter (*plugin, "Sustain", -30.0f);
-
     const auto demo = ploom::render::makeDemoLoop (ploom::render::DrumKitLoop::defaultKitFolder());
-    std::printf ("%s, %.0f s per case; the loop: %s\n", argc > 1 && juce::String (argv[1]).isNotEmpty() ? argv[1] : "this build's VST3", seconds,
-                 demo.source.toRawUTF8());
+    juce::StringArray described;
+    for (const auto& argument : arguments)
+        described.add ((arguments.size() > 1 ? "#" + juce::String (described.size() + 1) + " " : juce::String())
+                       + (argument.isEmpty() || argument == "vst3" ? "this build's VST3" : argument == "lv2" ? "this build's LV2" : argument));
 
-    Shares closed;
+    std::printf ("%s, %.0f s per case; the loop: %s\n", described.joinIntoString (", ").toRawUTF8(), seconds, demo.source.toRawUTF8());
+    const auto label = [&] (const Subject& s, const char* what) { return subjects.size() > 1 ? s.name + " " + what : juce::String (what); };
+
+    for (auto& subject : subjects)
     {
-        AudioThread audio (*plugin, demo.loop.audio);
-        closed = measure (audio, seconds);
-        print ("editor closed", closed, nullptr);
+        AudioThread audio (*subject.plugin, demo.loop.audio);
+        subject.closed = measure (audio, seconds);
+        print (label (subject, "editor closed"), subject.closed, nullptr);
+    }
 
-        for (const auto scale : { 1.0f, 2.0f })
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        for (auto& subject : subjects)
         {
-            pluginhost::PluginWindow window (*plugin);
+            AudioThread audio (*subject.plugin, demo.loop.audio);
+            pluginhost::PluginWindow window (*subject.plugin);
 
             // The user sets the window's size, as in a DAW; the editor scales its design to fit.
             if (window.editor != nullptr)
                 window.editor->setSize (juce::roundToInt (820.0f * scale), juce::roundToInt (560.0f * scale));
 
-            const auto open = measure (audio, seconds);
-            print (scale == 1.0f ? "editor at 1x" : "editor at 2x", open, &closed);
+            auto& open = subject.open[scale == 1.0f ? 0 : 1];
+            open = measure (audio, seconds);
+            print (label (subject, scale == 1.0f ? "editor at 1x" : "editor at 2x"), open, &subject.closed);
         }
     }
 
-    plugin->releaseResources();
-    plugin.reset();
+    if (subjects.size() > 1)
+    {
+        std::printf ("\nthe editor's cost, %% of a core:        at 1x: process  message thread  X server"
+                     "     at 2x: process  message thread  X server\n");
+
+        for (const auto& s : subjects)
+        {
+            std::printf ("%-38s", s.name.toRawUTF8());
+
+            for (const auto& open : s.open)
+                std::printf ("        %5.1f   %13.1f  %8.1f", 100.0 * (open.process - s.closed.process),
+                             100.0 * (open.messageThread - s.closed.messageThread), 100.0 * (open.xServer - s.closed.xServer));
+
+            std::printf ("\n");
+        }
+    }
+
+    for (auto& subject : subjects)
+    {
+        subject.plugin->releaseResources();
+        subject.plugin.reset();
+    }
+
     home.deleteRecursively();
     return 0;
 }
