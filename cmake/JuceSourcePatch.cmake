@@ -19,3 +19,16 @@ function(kelvo_patch_juce_source original patched expected replacement what)
     file(REMOVE "${patched}.tmp")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 endfunction()
+
+# Compiles `patched` in place of `original` wherever JUCE's interface library `target` (one
+# plug-in format's wrapper) is used.
+function(kelvo_swap_juce_source target original patched)
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    list(FIND sources "${original}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${target} no longer compiles ${original}: update the patch that replaces it.")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(APPEND sources "${patched}")
+    set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${sources}")
+endfunction()

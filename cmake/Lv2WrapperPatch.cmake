@@ -154,12 +154,5 @@ void kelvoInputsConnected (juce::AudioProcessor&, bool allConnected) noexcept;]=
 
     file(COPY_FILE "${lv2_source}" "${patched}" ONLY_IF_DIFFERENT)
 
-    get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
-    list(FIND sources "${wrapper}" index)
-    if(index EQUAL -1)
-        message(FATAL_ERROR "juce_audio_plugin_client_LV2 no longer compiles ${wrapper}: update kelvo_patch_lv2_wrapper.")
-    endif()
-    list(REMOVE_AT sources ${index})
-    list(APPEND sources "${patched}")
-    set_property(TARGET juce_audio_plugin_client_LV2 PROPERTY INTERFACE_SOURCES "${sources}")
+    kelvo_swap_juce_source(juce_audio_plugin_client_LV2 "${wrapper}" "${patched}")
 endfunction()

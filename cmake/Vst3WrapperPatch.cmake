@@ -74,12 +74,5 @@ private:
         return Vst::EditController::setComponentState (stream);]=]
         "The parameter update in JuceVST3EditController::setComponentState " "${check}")
 
-    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-    list(FIND sources "${wrapper}" index)
-    if(index EQUAL -1)
-        message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer compiles ${wrapper}: update kelvo_patch_vst3_wrapper.")
-    endif()
-    list(REMOVE_AT sources ${index})
-    list(APPEND sources "${patched}")
-    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+    kelvo_swap_juce_source(juce_audio_plugin_client_VST3 "${wrapper}" "${patched}")
 endfunction()

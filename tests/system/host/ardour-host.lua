@@ -13,7 +13,8 @@
 -- cache (ardour-session.sh prepares both). A failed check ends the script with an error, which
 -- makes ardour7-lua exit with status 1.
 
-local uri = "https://www.vantrel-engineering.com/plugins/orvane-transient"
+local common = dofile(os.getenv("ARDOUR_CHECKS_DIR") .. "/ardour-common.lua")
+local fail, run, addPlugin, uri = common.fail, common.run, common.addPlugin, common.uri
 local vst3Id = "ABCDEF019182FAEB566E74724F727674" -- the VST3 component's class ID
 local mode, folder = arg[1], arg[2]
 assert(mode and folder, "usage: ardour-host.lua lv2-presets|sidechain|vst3-presets FOLDER")
@@ -22,58 +23,14 @@ local factoryPresets = { "Punchier Kick", "Snare Crack", "Tighter Room", "Fat Su
                          "Soften Picking", "Bass Definition", "Soften Plosives", "Acoustic Pluck", "Bass Sustain Lift",
                          "Mix Bus Punch", "Swell Pad", "Snare Without Hats", "Kick-Led Bus", "Hi-Hat Focus" }
 
--- ARDOUR::PluginPropertyAutomation, the kind of control Ardour makes for an LV2 patch:writable
--- property; its Lua bindings do not name it.
-local pluginPropertyAutomation = 8
-
 local problems = {}
-
-local function fail(message)
-  error(message, 0)
-end
 
 local function check(condition, message)
   if not condition then problems[#problems + 1] = message end
 end
 
-local function sortedKeys(map)
-  local keys = {}
-  for key in pairs(map) do keys[#keys + 1] = key end
-  table.sort(keys)
-  return keys
-end
-
--- Lets the engine run some cycles: an LV2 plug-in talks to the host from its runs.
-local function run()
-  for _ = 1, 20 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1) end
-  ARDOUR.LuaAPI.usleep(100000)
-  for _ = 1, 20 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1) end
-end
-
 local function newTrack(name, channels)
   return Session:new_audio_track(channels, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
-end
-
-local function addPlugin(track, id, kind)
-  local plugin = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
-  if plugin:isnil() then fail("Ardour cannot find the plug-in " .. id) end
-  if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then fail("Ardour cannot insert the plug-in") end
-  return plugin
-end
-
--- The LV2 plug-in's parameter controls by parameter ID: Ardour names each after its property's
--- URI and numbers it by the URI's URID, which only Ardour knows; the first few thousand cover it.
-local function propertyControls(plugin)
-  local controls = {}
-  local automatable = plugin:to_insert():to_automatable()
-  for id = 0, 4096 do
-    local control = automatable:automation_control(Evoral.Parameter(pluginPropertyAutomation, 0, id), false)
-    if not control:isnil() then
-      local parameter = control:name():match("^property%-" .. uri:gsub("%p", "%%%0") .. ":(.+)$")
-      if parameter then controls[parameter] = control end
-    end
-  end
-  return controls
 end
 
 local function presetLabels(plugin, userOnly)
@@ -108,8 +65,7 @@ local function inputMap(insert)
   return table.concat(wiring, " ")
 end
 
-AudioEngine:set_backend("None (Dummy)", "", "")
-if AudioEngine:start(false) ~= 0 then fail("the dummy audio backend did not start") end
+common.startEngine()
 if not create_session(folder, "project", 48000) then fail("Ardour cannot create a session in " .. folder) end
 
 if mode == "lv2-presets" then
@@ -121,8 +77,8 @@ if mode == "lv2-presets" then
   local p = plugin:to_insert():plugin(0)
   expectFactoryPresetsOnly(presetLabels(p, false), "Ardour's LV2 preset menu")
   choosePreset(p, "Snare Crack")
-  local controls, shown = propertyControls(plugin), {}
-  for _, parameter in ipairs(sortedKeys(controls)) do shown[#shown + 1] = parameter .. " " .. controls[parameter]:get_value() end
+  local controls, shown = common.propertyControls(plugin), {}
+  for _, parameter in ipairs(common.sortedKeys(controls)) do shown[#shown + 1] = parameter .. " " .. controls[parameter]:get_value() end
   print("after choosing Snare Crack Ardour shows: " .. table.concat(shown, ", "))
 elseif mode == "sidechain" then
   for _, format in ipairs({ { "LV2", uri, ARDOUR.PluginType.LV2 }, { "VST3", vst3Id, ARDOUR.PluginType.VST3 } }) do

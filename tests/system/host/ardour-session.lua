@@ -12,7 +12,8 @@
 -- properties, which Ardour 7 sets but never reads back, so the state is where they are read.
 -- A failed check ends the script with an error, which makes ardour7-lua exit with status 1.
 
-local uri = "https://www.vantrel-engineering.com/plugins/orvane-transient"
+local common = dofile(os.getenv("ARDOUR_CHECKS_DIR") .. "/ardour-common.lua")
+local fail, sortedKeys, startEngine, run, addPlugin = common.fail, common.sortedKeys, common.startEngine, common.run, common.addPlugin
 local mode, folder, name = arg[1], arg[2], arg[3]
 assert(mode and folder and name, "usage: ardour-session.lua save|reopen FOLDER NAME")
 
@@ -22,56 +23,6 @@ local saved = { attack = 42, sustain = -37, speed = 8, length = 600, clip = 1, m
                 lookahead = 2.5, clipGuard = 1 }
 local addedLater = { focusLow = 20, focusHigh = 20000, key = 0 }
 local lookaheadSamples = 120 -- 2.5 ms at 48 kHz
-
--- ARDOUR::PluginPropertyAutomation, the kind of control Ardour makes for a patch:writable
--- property; its Lua bindings do not name it.
-local pluginPropertyAutomation = 8
-
-local function sortedKeys(map)
-  local keys = {}
-  for key in pairs(map) do keys[#keys + 1] = key end
-  table.sort(keys)
-  return keys
-end
-
-local function fail(message)
-  error(message, 0)
-end
-
-local function startEngine()
-  AudioEngine:set_backend("None (Dummy)", "", "")
-  if AudioEngine:start(false) ~= 0 then fail("the dummy audio backend did not start") end
-end
-
--- Lets the engine run some cycles: an LV2 plug-in takes parameter changes and reports its
--- latency while it runs.
-local function run()
-  for _ = 1, 20 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1) end
-  ARDOUR.LuaAPI.usleep(200000)
-  for _ = 1, 20 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1) end
-end
-
-local function addPlugin(track)
-  local plugin = ARDOUR.LuaAPI.new_plugin(Session, uri, ARDOUR.PluginType.LV2, "")
-  if plugin:isnil() then fail("Ardour cannot find the LV2 plug-in " .. uri .. " (LV2_PATH)") end
-  if track:add_processor_by_index(plugin, 0, nil, true) ~= 0 then fail("Ardour cannot insert the plug-in") end
-  return plugin
-end
-
--- The plug-in's parameter controls, by parameter ID. Ardour names each after its property's
--- URI and numbers it by the URI's URID, which only Ardour knows; the first few thousand cover it.
-local function propertyControls(plugin)
-  local controls = {}
-  local automatable = plugin:to_insert():to_automatable()
-  for id = 0, 4096 do
-    local control = automatable:automation_control(Evoral.Parameter(pluginPropertyAutomation, 0, id), false)
-    if not control:isnil() then
-      local parameter = control:name():match("^property%-" .. uri:gsub("%p", "%%%0") .. ":(.+)$")
-      if parameter then controls[parameter] = control end
-    end
-  end
-  return controls
-end
 
 local function readFile(path)
   local file = io.open(path, "rb")
@@ -140,7 +91,7 @@ if mode == "save" then
   if not create_session(folder, name, 48000) then fail("Ardour cannot create a session in " .. folder) end
   local track = Session:new_audio_track(2, 2, nil, 1, "Drums", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front()
   local plugin = addPlugin(track)
-  local controls = propertyControls(plugin)
+  local controls = common.propertyControls(plugin)
   for parameter, value in pairs(saved) do
     if not controls[parameter] then fail("Ardour shows no control for " .. parameter) end
     controls[parameter]:set_value(value, PBD.GroupControlDisposition.NoGroup)

@@ -48,7 +48,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/lv2" "$work/home"
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/"
 ln -s "$core" "$work/lv2/"
-export LV2_PATH="$work/lv2" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export LV2_PATH="$work/lv2" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" ARDOUR_CHECKS_DIR="$here"
 
 script=("$here/ardour-session.lua" "$mode" "$work/session" project)
 case "$mode" in
