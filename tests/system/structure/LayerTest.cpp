@@ -27,6 +27,7 @@ namespace
         { "kelvo/product", { "kelvo/params" } },
         { "kelvo/presets", { "kelvo/product", "kelvo/params" } },
         { "kelvo/processor", { "kelvo/presets", "kelvo/product", "kelvo/params", "kelvo/dsp" } },
+        { "kelvo/formats/clap", {} }, // the CLAP ABI as declared: nothing of ours below it
         { "kelvo/ui/look", { "KelvoBinaryData.h" } },
         { "kelvo/ui/widgets", { "kelvo/ui/look", "kelvo/dsp", "kelvo/params" } },
         { "kelvo/ui/shell", with ({ "kelvo/ui/widgets", "kelvo/ui/look", "KelvoBinaryData.h" }, core) },
