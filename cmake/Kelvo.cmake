@@ -137,3 +137,30 @@ function(kelvo_add_vst3_presets plugin_target)
     add_custom_target(${plugin_target}_VST3_presets ALL DEPENDS "${stamp}")
     set(KELVO_VST3_PRESETS_DIR "${root}" CACHE INTERNAL "The VST3 preset files' tree")
 endfunction()
+
+# The plug-in as a CLAP binary, "<product name>.clap" beside the other formats' artefacts, from
+# the framework's own CLAP wrapper (JUCE 7 has none) around the plug-in's shared code. ID and
+# FEATURES are the product's: the ID never changes once released.
+function(kelvo_add_clap plugin_target)
+    cmake_parse_arguments(arg "" "ID" "FEATURES" ${ARGN})
+    set(clap_target ${plugin_target}_CLAP)
+    kelvo_collect_sources(sources kelvo/formats/clapwrapper)
+    add_library(${clap_target} MODULE ${sources})
+    target_link_libraries(${clap_target} PRIVATE ${plugin_target})
+    target_include_directories(${clap_target} PRIVATE $<TARGET_PROPERTY:${plugin_target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${clap_target} PRIVATE $<TARGET_PROPERTY:${plugin_target},COMPILE_DEFINITIONS>
+        KELVO_CLAP_ID="${arg_ID}")
+    string(JOIN "," features ${arg_FEATURES})
+    target_compile_definitions(${clap_target} PRIVATE KELVO_CLAP_FEATURES="${features}")
+    target_compile_features(${clap_target} PRIVATE cxx_std_17)
+
+    get_target_property(product ${plugin_target} JUCE_PRODUCT_NAME)
+    get_target_property(artefacts ${plugin_target} ARCHIVE_OUTPUT_DIRECTORY)
+    set_target_properties(${clap_target} PROPERTIES
+        PREFIX ""
+        SUFFIX ".clap"
+        OUTPUT_NAME "${product}"
+        LIBRARY_OUTPUT_DIRECTORY "${artefacts}/CLAP"
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -28,6 +28,7 @@ namespace
         { "kelvo/presets", { "kelvo/product", "kelvo/params" } },
         { "kelvo/processor", { "kelvo/presets", "kelvo/product", "kelvo/params", "kelvo/dsp" } },
         { "kelvo/formats/clap", {} }, // the CLAP ABI as declared: nothing of ours below it
+        { "kelvo/formats/clapwrapper", with ({ "kelvo/formats/clap" }, core) },
         { "kelvo/ui/look", { "KelvoBinaryData.h" } },
         { "kelvo/ui/widgets", { "kelvo/ui/look", "kelvo/dsp", "kelvo/params" } },
         { "kelvo/ui/shell", with ({ "kelvo/ui/widgets", "kelvo/ui/look", "KelvoBinaryData.h" }, core) },

@@ -1,0 +1,387 @@
+// The built CLAP plug-in in our CLAP host, held against the built VST3 in JUCE's VST3 hosting:
+// the same plug-in, so the same parameters and, bit for bit, the same sound.
+
+#include "ClapHost.h"
+#include "kelvo/formats/clap/ClapTiming.h"
+#include "tools/pluginhost/BuiltBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace
+{
+    namespace clap = kelvo::clap;
+    using claphost::ClapBinary;
+    using claphost::ClapInstance;
+
+    constexpr double rate = 48000.0;
+    constexpr std::uint32_t maxBlock = 512;
+    const char* const pluginId = "com.vantrel-engineering.orvane-transient";
+
+    std::unique_ptr<ClapBinary> loadBuilt()
+    {
+        std::string error;
+        auto binary = ClapBinary::load (PLOOM_CLAP_BINARY, error);
+        EXPECT_NE (binary, nullptr) << error;
+        return binary;
+    }
+
+    // Drum-like hits: bursts of decaying noise, one every 110 ms, in both channels.
+    juce::AudioBuffer<float> hits (int samples)
+    {
+        juce::AudioBuffer<float> audio (2, samples);
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto age = (float) (i % 5280) / 5280.0f;
+            const auto envelope = 0.8f * std::exp (-age * 12.0f);
+            for (int ch = 0; ch < 2; ++ch)
+                audio.setSample (ch, i, envelope * noise (random));
+        }
+
+        return audio;
+    }
+
+    std::vector<std::uint32_t> blockSizes (std::uint32_t size, int total)
+    {
+        std::vector<std::uint32_t> sizes;
+        std::mt19937 random (11);
+
+        for (int done = 0; done < total;)
+        {
+            const auto n = std::min<std::uint32_t> (size > 0 ? size : 1 + random() % maxBlock, (std::uint32_t) (total - done));
+            sizes.push_back (n);
+            done += (int) n;
+        }
+
+        return sizes;
+    }
+
+    // The CLAP plug-in's output for the input, in blocks of the given sizes; events for the first
+    // block only. keyPort: 0 none, 1 a key port with no buffers, 2 the given key.
+    juce::AudioBuffer<float> renderClap (ClapInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const std::vector<std::uint32_t>& sizes, const claphost::EventList& firstEvents,
+                                         int keyPort = 0, const juce::AudioBuffer<float>* key = nullptr)
+    {
+        juce::AudioBuffer<float> output (2, input.getNumSamples()), in (2, (int) maxBlock), out (2, (int) maxBlock),
+            keyBlock (2, (int) maxBlock);
+        claphost::EventList none;
+        int at = 0;
+
+        for (size_t b = 0; b < sizes.size(); ++b)
+        {
+            const auto n = (int) sizes[b];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                in.copyFrom (ch, 0, input, ch, at, n);
+                if (key != nullptr)
+                    keyBlock.copyFrom (ch, 0, *key, ch, at, n);
+            }
+
+            std::vector<std::vector<float*>> ins { { in.getWritePointer (0), in.getWritePointer (1) } };
+            if (keyPort == 1)
+                ins.push_back ({});
+            else if (keyPort == 2)
+                ins.push_back ({ keyBlock.getWritePointer (0), keyBlock.getWritePointer (1) });
+
+            const std::vector<std::vector<float*>> outs { { out.getWritePointer (0), out.getWritePointer (1) } };
+            plugin.process (ins, outs, (std::uint32_t) n, b == 0 ? firstEvents : none);
+
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, at, out, ch, 0, n);
+            at += n;
+        }
+
+        return output;
+    }
+
+    juce::AudioBuffer<float> renderVst3 (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                         const std::vector<std::uint32_t>& sizes)
+    {
+        juce::AudioBuffer<float> output (2, input.getNumSamples());
+        juce::MidiBuffer midi;
+        int at = 0;
+
+        for (const auto size : sizes)
+        {
+            const auto n = (int) size;
+            juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels(), n);
+            block.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, at, n);
+            plugin.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                output.copyFrom (ch, at, block, ch, 0, n);
+            at += n;
+        }
+
+        return output;
+    }
+
+    juce::AudioProcessorParameter* named (juce::AudioProcessor& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+
+        return nullptr;
+    }
+
+    const clap::ParamInfo* namedInfo (const std::vector<clap::ParamInfo>& params, const char* name)
+    {
+        for (const auto& p : params)
+            if (std::strcmp (p.name, name) == 0)
+                return &p;
+
+        return nullptr;
+    }
+
+    int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+                    return i;
+
+        return -1;
+    }
+} // namespace
+
+TEST (OurClap, DescribesItselfWithItsPortsAndTheVst3sParameters)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    const auto descriptors = binary->getDescriptors();
+    ASSERT_EQ (descriptors.size(), 1u);
+    const auto& d = *descriptors[0];
+    EXPECT_STREQ (d.id, pluginId);
+    EXPECT_STREQ (d.name, "Orvane Transient Shaper");
+    EXPECT_STREQ (d.vendor, "Vantrel Engineering");
+    EXPECT_STREQ (d.url, "https://www.vantrel-engineering.com");
+    std::vector<std::string> features;
+    for (auto* f = d.features; *f != nullptr; ++f)
+        features.emplace_back (*f);
+    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "transient-shaper", "mono", "stereo" }));
+
+    ClapInstance plugin (*binary, pluginId);
+    ASSERT_TRUE (plugin.isValid());
+
+    const auto ins = plugin.audioPorts (true), outs = plugin.audioPorts (false);
+    ASSERT_EQ (ins.size(), 2u);
+    ASSERT_EQ (outs.size(), 1u);
+    EXPECT_EQ (ins[0].flags & clap::audioPortIsMain, clap::audioPortIsMain);
+    EXPECT_EQ (ins[1].flags & clap::audioPortIsMain, 0u) << "the key is not a main port";
+    EXPECT_STREQ (ins[1].name, "Key");
+    EXPECT_EQ (outs[0].channelCount, 2u);
+
+    juce::String error;
+    auto vst3 = pluginhost::loadBuiltBundle (pluginhost::Format::vst3, rate, (int) maxBlock, error);
+    ASSERT_NE (vst3, nullptr) << error;
+
+    const auto params = plugin.params();
+    ASSERT_EQ (params.size(), (size_t) vst3->getParameters().size());
+
+    for (auto* v : vst3->getParameters())
+    {
+        const auto name = v->getName (100);
+        SCOPED_TRACE (name);
+        const auto* c = namedInfo (params, name.toRawUTF8());
+        ASSERT_NE (c, nullptr);
+
+        // The VST3 parameter's ID is the same number.
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (v))
+            EXPECT_EQ (hosted->getParameterID(), juce::String (c->id));
+
+        EXPECT_EQ ((c->flags & clap::paramIsAutomatable) != 0, v->isAutomatable());
+        EXPECT_EQ ((c->flags & clap::paramIsBypass) != 0, v == vst3->getBypassParameter());
+        EXPECT_EQ ((c->flags & clap::paramIsStepped) != 0, v->isDiscrete() || v->isBoolean());
+
+        // Texts both ways through the parameter's own functions: the VST3's text at a few
+        // points, read by the CLAP plug-in and written back, is the same text.
+        for (const auto normalised : { 0.0f, 0.25f, 0.5f, 1.0f })
+        {
+            const auto text = v->getText (normalised, 100);
+            double plain = 0.0;
+            const auto* table = plugin.extension<clap::PluginParams> (clap::paramsExtensionId);
+            ASSERT_TRUE (table->textToValue (plugin.get(), c->id, text.toRawUTF8(), &plain)) << text;
+            EXPECT_TRUE (plain >= c->minValue && plain <= c->maxValue);
+            EXPECT_EQ (plugin.valueToText (c->id, plain), text.toStdString());
+        }
+
+        double value = 0.0;
+        ASSERT_TRUE (plugin.paramValue (c->id, value));
+        EXPECT_EQ (value, c->defaultValue);
+    }
+}
+
+TEST (OurClap, SoundsAsTheVst3BitForBitAtEveryBlockSize)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    const auto input = hits ((int) rate);
+
+    for (const std::uint32_t size : { 1u, 16u, 512u, 0u }) // 0: random sizes
+    {
+        SCOPED_TRACE (size);
+        const auto sizes = blockSizes (size, input.getNumSamples());
+
+        ClapInstance plugin (*binary, pluginId);
+        ASSERT_TRUE (plugin.activate (rate, 1, maxBlock));
+        ASSERT_TRUE (plugin.startProcessing());
+        const auto params = plugin.params();
+        claphost::EventList settings;
+        settings.addParamValue (0, namedInfo (params, "Attack")->id, 50.0);
+        settings.addParamValue (0, namedInfo (params, "Sustain")->id, -30.0);
+        const auto clapOut = renderClap (plugin, input, sizes, settings);
+
+        juce::String error;
+        auto vst3 = pluginhost::loadBuiltBundle (pluginhost::Format::vst3, rate, (int) maxBlock, error);
+        ASSERT_NE (vst3, nullptr) << error;
+        vst3->prepareToPlay (rate, (int) maxBlock);
+        named (*vst3, "Attack")->setValueNotifyingHost (0.75f);
+        named (*vst3, "Sustain")->setValueNotifyingHost (0.35f);
+        const auto vst3Out = renderVst3 (*vst3, input, sizes);
+
+        EXPECT_EQ (firstDifference (clapOut, vst3Out), -1);
+        vst3->releaseResources();
+        EXPECT_GT (clapOut.getRMSLevel (0, 0, input.getNumSamples()), 0.01f) << "silent";
+    }
+}
+
+TEST (OurClap, ParameterEventInsideABlockLandsOnItsSample)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    const auto input = hits (4096);
+
+    // Output -12 dB at sample 300 of a 512-sample block, against the same change made between
+    // blocks of 300 and 212.
+    const auto render = [&] (bool inside)
+    {
+        ClapInstance plugin (*binary, pluginId);
+        EXPECT_TRUE (plugin.activate (rate, 1, maxBlock));
+        EXPECT_TRUE (plugin.startProcessing());
+        const auto output = namedInfo (plugin.params(), "Output")->id;
+        claphost::EventList change;
+
+        if (inside)
+        {
+            change.addParamValue (300, output, -12.0);
+            return renderClap (plugin, input, blockSizes (512, input.getNumSamples()), change);
+        }
+
+        std::vector<std::uint32_t> sizes { 300, 212 };
+        for (const auto s : blockSizes (512, input.getNumSamples() - 512))
+            sizes.push_back (s);
+
+        // The change at the start of the second block.
+        juce::AudioBuffer<float> first (2, 300), rest (2, input.getNumSamples() - 300);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            first.copyFrom (ch, 0, input, ch, 0, 300);
+            rest.copyFrom (ch, 0, input, ch, 300, rest.getNumSamples());
+        }
+        claphost::EventList none;
+        change.addParamValue (0, output, -12.0);
+        const auto a = renderClap (plugin, first, { 300 }, none);
+        std::vector<std::uint32_t> restSizes (sizes.begin() + 1, sizes.end());
+        const auto b = renderClap (plugin, rest, restSizes, change);
+        juce::AudioBuffer<float> whole (2, input.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            whole.copyFrom (ch, 0, a, ch, 0, 300);
+            whole.copyFrom (ch, 300, b, ch, 0, b.getNumSamples());
+        }
+        return whole;
+    };
+
+    const auto inside = render (true), between = render (false);
+    EXPECT_EQ (firstDifference (inside, between), -1);
+}
+
+TEST (OurClap, LatencyFollowsLookaheadThroughARestart)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    ClapInstance plugin (*binary, pluginId);
+    ASSERT_TRUE (plugin.activate (rate, 1, maxBlock));
+    ASSERT_TRUE (plugin.startProcessing());
+    const auto before = plugin.latency();
+
+    claphost::EventList lookahead;
+    lookahead.addParamValue (0, namedInfo (plugin.params(), "Lookahead")->id, 5.0);
+    renderClap (plugin, hits (4096), blockSizes (512, 4096), lookahead);
+    for (int i = 0; i < 50 && plugin.requests.restart == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_GT (plugin.requests.restart, 0) << "a new latency asks the host for a restart";
+
+    plugin.stopProcessing();
+    plugin.deactivate();
+    ASSERT_TRUE (plugin.activate (rate, 1, maxBlock));
+    EXPECT_EQ (plugin.latency(), before + 240) << "5 ms at 48 kHz more";
+}
+
+TEST (OurClap, StateRoundTripsThroughStreamsInPieces)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    ClapInstance plugin (*binary, pluginId);
+    const auto params = plugin.params();
+    claphost::EventList settings;
+    settings.addParamValue (0, namedInfo (params, "Attack")->id, 42.0);
+    settings.addParamValue (0, namedInfo (params, "Stereo")->id, 2.0);
+    plugin.flush (settings);
+
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE (plugin.saveState (state, 5));
+
+    ClapInstance restored (*binary, pluginId);
+    ASSERT_TRUE (restored.loadState (state, 3));
+    double attack = 0.0, stereo = 0.0;
+    for (int i = 0; i < 50 && attack != 42.0; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // a restore may finish on the message thread
+        restored.paramValue (namedInfo (params, "Attack")->id, attack);
+    }
+    restored.paramValue (namedInfo (params, "Stereo")->id, stereo);
+    EXPECT_EQ (attack, 42.0);
+    EXPECT_EQ (stereo, 2.0);
+
+    EXPECT_FALSE (restored.loadState ({}, 3)) << "an empty state is refused";
+}
+
+TEST (OurClap, KeyPortAbsentOrUnconnectedIsNoKeyInput)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    const auto input = hits (16384);
+    juce::AudioBuffer<float> silentKey (2, input.getNumSamples());
+    silentKey.clear();
+
+    // Key External: without a key the detector hears the track, as with Key Internal; a
+    // connected silent key finds no hits, so the sound differs.
+    const auto render = [&] (bool external, int keyPort)
+    {
+        ClapInstance plugin (*binary, pluginId);
+        EXPECT_TRUE (plugin.activate (rate, 1, maxBlock));
+        EXPECT_TRUE (plugin.startProcessing());
+        const auto params = plugin.params();
+        claphost::EventList settings;
+        settings.addParamValue (0, namedInfo (params, "Attack")->id, 80.0);
+        settings.addParamValue (0, namedInfo (params, "Key")->id, external ? 1.0 : 0.0);
+        return renderClap (plugin, input, blockSizes (512, input.getNumSamples()), settings, keyPort, &silentKey);
+    };
+
+    const auto internal = render (false, 2);
+    EXPECT_EQ (firstDifference (render (true, 0), internal), -1) << "key port left out";
+    EXPECT_EQ (firstDifference (render (true, 1), internal), -1) << "key port without buffers";
+    EXPECT_NE (firstDifference (render (true, 2), internal), -1) << "a silent key connected";
+}
