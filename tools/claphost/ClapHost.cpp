@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <thread>
 
@@ -212,6 +213,7 @@ ClapInstance::ClapInstance (const ClapBinary& binary, const std::string& pluginI
     host.requestProcess = [] (const clap::Host* h) { ++of (h).requests.process; };
     host.requestCallback = [] (const clap::Host* h) { ++of (h).requests.callback; };
 
+    outputEvents.reserve (4096);
     output.context = this;
     output.tryPush = [] (const clap::OutputEvents* list, const clap::EventHeader* e)
     {
@@ -348,12 +350,15 @@ std::int32_t ClapInstance::process (const std::vector<std::vector<float*>>& inpu
                                     const std::vector<std::vector<float*>>& outputs, std::uint32_t frames,
                                     const EventList& events, const clap::TransportEvent* transport)
 {
-    std::vector<clap::AudioBuffer> in (inputs.size()), out (outputs.size());
+    // No allocation on the host's side of the call either: the tests count the audio thread's.
+    std::array<clap::AudioBuffer, maxPorts> in {}, out {};
+    const auto inCount = std::min (inputs.size(), in.size()), outCount = std::min (outputs.size(), out.size());
 
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        in[i] = { const_cast<float**> (inputs[i].data()), nullptr, (std::uint32_t) inputs[i].size(), 0, 0 };
+    for (std::size_t i = 0; i < inCount; ++i)
+        in[i] = { inputs[i].empty() ? nullptr : const_cast<float**> (inputs[i].data()), nullptr,
+                  (std::uint32_t) inputs[i].size(), 0, 0 };
 
-    for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t i = 0; i < outCount; ++i)
         out[i] = { const_cast<float**> (outputs[i].data()), nullptr, (std::uint32_t) outputs[i].size(), 0, 0 };
 
     clap::Process p {};
@@ -362,8 +367,8 @@ std::int32_t ClapInstance::process (const std::vector<std::vector<float*>>& inpu
     p.transport = transport;
     p.audioInputs = in.data();
     p.audioOutputs = out.data();
-    p.audioInputsCount = (std::uint32_t) in.size();
-    p.audioOutputsCount = (std::uint32_t) out.size();
+    p.audioInputsCount = (std::uint32_t) inCount;
+    p.audioOutputsCount = (std::uint32_t) outCount;
     p.inEvents = events.asInput();
     p.outEvents = &output;
 

@@ -107,8 +107,8 @@ public:
     bool paramValue (clap::Id, double& value) const;
     std::string valueToText (clap::Id, double value) const;
 
-    // One process call. inputs and outputs hold one entry per port, each a list of channels
-    // (null for a port the host leaves out); frames samples each.
+    // One process call. inputs and outputs hold one entry per port (up to maxPorts), each a
+    // list of channels (an empty list: a port given no buffers); frames samples each.
     std::int32_t process (const std::vector<std::vector<float*>>& inputs, const std::vector<std::vector<float*>>& outputs,
                           std::uint32_t frames, const EventList& events, const clap::TransportEvent* transport = nullptr);
     void flush (const EventList& events);
@@ -118,6 +118,8 @@ public:
     bool loadState (const std::vector<std::uint8_t>& state, std::size_t chunk = 1 << 16);
 
     std::uint32_t latency() const;
+
+    static constexpr std::size_t maxPorts = 8;
 
     HostRequests requests;
     std::vector<OutputEventRecord> outputEvents; // of the last process call or flush

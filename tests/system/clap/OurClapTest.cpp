@@ -3,6 +3,7 @@
 
 #include "ClapHost.h"
 #include "kelvo/formats/clap/ClapTiming.h"
+#include "support/AllocationCounter.h"
 #include "tools/pluginhost/BuiltBundle.h"
 
 #include <gtest/gtest.h>
@@ -384,4 +385,54 @@ TEST (OurClap, KeyPortAbsentOrUnconnectedIsNoKeyInput)
     EXPECT_EQ (firstDifference (render (true, 0), internal), -1) << "key port left out";
     EXPECT_EQ (firstDifference (render (true, 1), internal), -1) << "key port without buffers";
     EXPECT_NE (firstDifference (render (true, 2), internal), -1) << "a silent key connected";
+}
+
+TEST (OurClap, AudioThreadSeesNoHeapAllocationAfterWarmUp)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    ClapInstance plugin (*binary, pluginId);
+    ASSERT_TRUE (plugin.activate (rate, 1, 256));
+    ASSERT_TRUE (plugin.startProcessing());
+    const auto params = plugin.params();
+    const auto attack = namedInfo (params, "Attack")->id, output = namedInfo (params, "Output")->id;
+
+    juce::AudioBuffer<float> in (2, 256), key (2, 256), out (2, 256);
+    const std::vector<std::vector<float*>> ins { { in.getWritePointer (0), in.getWritePointer (1) },
+                                                 { key.getWritePointer (0), key.getWritePointer (1) } };
+    const std::vector<std::vector<float*>> outs { { out.getWritePointer (0), out.getWritePointer (1) } };
+    const auto audio = hits (256 * 72);
+    claphost::EventList events;
+
+    std::size_t allocations = 0;
+
+    // What runs on the audio thread is counted, the host's side of the call included; from the
+    // ninth block, parameter events in every block, split where they fall.
+    for (int b = 0; b < 72; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            in.copyFrom (ch, 0, audio, ch, b * 256, 256);
+            key.copyFrom (ch, 0, audio, 1 - ch, b * 256, 256);
+        }
+
+        events.clear();
+        events.addParamValue (17, attack, (double) (b % 20) * 5.0);
+        events.addParamValue (200, output, (double) (b % 7) - 3.0);
+
+        kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
+        plugin.process (ins, outs, 256, events);
+
+        if (b >= 8)
+            allocations += count.allocations();
+    }
+
+    EXPECT_EQ (allocations, 0u) << "heap allocations in 64 blocks";
+
+    // The count sees inside the plug-in's binary: saving a state there allocates.
+    std::vector<std::uint8_t> state;
+    state.reserve (1 << 20);
+    kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
+    ASSERT_TRUE (plugin.saveState (state));
+    EXPECT_GT (count.allocations(), 0u);
 }
