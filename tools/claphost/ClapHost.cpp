@@ -2,6 +2,7 @@
 
 #include "kelvo/formats/clap/ClapGui.h"
 #include "kelvo/formats/clap/ClapHostServices.h"
+#include "kelvo/formats/clap/ClapPresets.h"
 #include "kelvo/formats/clap/ClapState.h"
 #include "kelvo/formats/clap/ClapTiming.h"
 
@@ -183,7 +184,13 @@ const void* ClapInstance::hostExtension (const clap::Host*, const char* id)
         [] (const clap::Host*, int) { return true; }
     };
 
+    static const clap::HostPresetLoad presetLoad {
+        [] (const clap::Host* h, std::uint32_t, const char*, const char*, std::int32_t, const char*) { ++of (h).requests.presetErrors; },
+        [] (const clap::Host* h, std::uint32_t, const char*, const char*) { ++of (h).requests.presetsLoaded; }
+    };
+
     const std::pair<const char*, const void*> extensions[] = {
+        { clap::presetLoadExtensionId, &presetLoad },
         { clap::logExtensionId, &log },           { clap::threadCheckExtensionId, &threadCheck },
         { clap::paramsExtensionId, &params },     { clap::stateExtensionId, &state },
         { clap::latencyExtensionId, &latency },   { clap::tailExtensionId, &tail },

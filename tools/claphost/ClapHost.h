@@ -3,9 +3,9 @@
 // A CLAP host of our own, as small as a test needs and as strict as a DAW: it loads a .clap
 // binary through its entry, creates plug-ins from its factory, offers the host extensions a
 // plug-in may ask for (log, thread-check, params, state, latency, audio-ports, timer-support,
-// posix-fd-support) and records what the plug-in asks of it, and runs the plug-in: activation,
-// process calls with events, state through streams, parameters. It links none of our plug-in's
-// code: what it sees is only what a binary exposes.
+// posix-fd-support, preset-load) and records what the plug-in asks of it, and runs the
+// plug-in: activation, process calls with events, state through streams, parameters. It links
+// none of our plug-in's code: what it sees is only what a binary exposes.
 
 #include "kelvo/formats/clap/ClapAudioPorts.h"
 #include "kelvo/formats/clap/ClapParams.h"
@@ -49,6 +49,7 @@ struct HostRequests
     int restart = 0, process = 0, callback = 0;
     int latencyChanged = 0, paramsRescan = 0, paramsFlush = 0, stateDirty = 0;
     int timersRegistered = 0, fdsRegistered = 0;
+    int presetsLoaded = 0, presetErrors = 0;
     std::vector<std::string> log;
 };
 

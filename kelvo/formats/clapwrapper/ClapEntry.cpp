@@ -1,10 +1,11 @@
-// The CLAP binary's entry: the exported "clap_entry" table and its plug-in factory, which
-// offers one plug-in, the processor createPluginFilter makes. The product gives its CLAP ID and
-// features at build time (KELVO_CLAP_ID, KELVO_CLAP_FEATURES: comma-separated); name, vendor,
-// version and URL are those of the other formats.
+// The CLAP binary's entry: the exported "clap_entry" table, its plug-in factory, which offers
+// one plug-in, the processor createPluginFilter makes, and its preset-discovery factory. The
+// product gives its CLAP ID and features at build time (KELVO_CLAP_ID, KELVO_CLAP_FEATURES:
+// comma-separated); name, vendor, version and URL are those of the other formats.
 
 #include "kelvo/formats/clap/ClapCore.h"
 #include "kelvo/formats/clapwrapper/ClapPlugin.h"
+#include "kelvo/formats/clapwrapper/ClapPresetDiscovery.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +41,12 @@ namespace
         return result;
     }();
 
+    std::unique_ptr<juce::AudioProcessor> makeProcessor()
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    }
+
     const clap::PluginDescriptor descriptor {
         clap::abiVersion,
         KELVO_CLAP_ID,
@@ -61,11 +68,7 @@ namespace
             if (host == nullptr || id == nullptr || std::strcmp (id, descriptor.id) != 0 || ! clap::isCompatible (host->version))
                 return nullptr;
 
-            auto* instance = new ClapPlugin (host, &descriptor, []
-            {
-                juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-                return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-            });
+            auto* instance = new ClapPlugin (host, &descriptor, makeProcessor);
 
             return instance->table();
         },
@@ -80,6 +83,18 @@ extern "C" __attribute__ ((visibility ("default"))) const kelvo::clap::PluginEnt
     [] {},
     [] (const char* id) -> const void*
     {
-        return id != nullptr && std::strcmp (id, kelvo::clap::pluginFactoryId) == 0 ? &kelvo::clapwrapper::factory : nullptr;
+        namespace clap = kelvo::clap;
+        using namespace kelvo::clapwrapper;
+
+        if (id == nullptr)
+            return nullptr;
+
+        if (std::strcmp (id, clap::pluginFactoryId) == 0)
+            return &factory;
+
+        if (std::strcmp (id, clap::presetDiscoveryFactoryId) == 0 || std::strcmp (id, clap::presetDiscoveryFactoryDraftId) == 0)
+            return presetDiscoveryFactory (descriptor, makeProcessor);
+
+        return nullptr;
     },
 };

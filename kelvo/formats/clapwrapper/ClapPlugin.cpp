@@ -3,6 +3,7 @@
 
 #include "kelvo/formats/clapwrapper/ClapPlugin.h"
 
+#include "kelvo/formats/clap/ClapPresets.h"
 #include "kelvo/formats/clap/ClapState.h"
 #include "kelvo/formats/clap/ClapTiming.h"
 #include "kelvo/processor/KelvoProcessor.h"
@@ -431,6 +432,43 @@ bool ClapPlugin::loadState (const clap::InputStream* stream)
 }
 
 //==============================================================================
+bool ClapPlugin::loadPreset (std::uint32_t kind, const char* location, const char* key)
+{
+    // Only the factory presets live inside the plug-in; their name is the key.
+    if (framework == nullptr || kind != clap::presetLocationPlugin || key == nullptr)
+        return false;
+
+    auto& presets = framework->getPresetManager();
+    const auto name = juce::String::fromUTF8 (key);
+    auto found = false;
+
+    for (const auto& factoryPreset : framework->getFactoryPresets())
+        found = found || factoryPreset.name == name;
+
+    // As the editor loads it, on the processor's message thread.
+    if (found)
+    {
+        std::pair<PresetManager*, juce::String> request { &presets, name };
+        juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* context) -> void*
+        {
+            auto& [manager, presetName] = *static_cast<std::pair<PresetManager*, juce::String>*> (context);
+            manager->loadPresetByName (presetName);
+            return nullptr;
+        }, &request);
+    }
+
+    if (const auto* hostLoad = static_cast<const clap::HostPresetLoad*> (host->getExtension (host, clap::presetLoadExtensionId)))
+    {
+        if (found)
+            hostLoad->loaded (host, kind, location, key);
+        else
+            hostLoad->onError (host, kind, location, key, 0, "no such factory preset");
+    }
+
+    return found;
+}
+
+//==============================================================================
 std::uint32_t ClapPlugin::audioPortCount (bool isInput) const
 {
     return isInput ? (std::uint32_t) juce::jmin (2, processor->getBusCount (true)) : 1u;
@@ -500,7 +538,13 @@ const void* ClapPlugin::extension (const char* id) const
         }
     };
 
+    static const clap::PluginPresetLoad presetLoad {
+        [] (const clap::Plugin* p, std::uint32_t kind, const char* location, const char* key)
+        { return of (p).loadPreset (kind, location, key); }
+    };
+
     const std::pair<const char*, const void*> tables[] = {
+        { clap::presetLoadExtensionId, &presetLoad }, { clap::presetLoadDraftExtensionId, &presetLoad },
         { clap::audioPortsExtensionId, &audioPorts }, { clap::paramsExtensionId, &params },
         { clap::stateExtensionId, &state },           { clap::latencyExtensionId, &latency },
         { clap::tailExtensionId, &tail },             { clap::renderExtensionId, &render },

@@ -1,7 +1,8 @@
 #pragma once
 
 // One CLAP plug-in instance around the framework's processor: the plug-in table a host calls,
-// and the extensions it offers (audio ports, parameters, state, latency, tail, render).
+// and the extensions it offers (audio ports, parameters, state, latency, tail, render, and
+// loading a factory preset that the host found through preset discovery).
 //
 // Audio: the main input and output are stereo, the key a second input (a host may leave it out,
 // give it no channels or no buffers: then there is no key input). The block is split at every
@@ -58,6 +59,7 @@ private:
 
     bool saveState (const clap::OutputStream*);
     bool loadState (const clap::InputStream*);
+    bool loadPreset (std::uint32_t kind, const char* location, const char* key);
     std::uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (std::uint32_t index, bool isInput, clap::AudioPortInfo&) const;
 

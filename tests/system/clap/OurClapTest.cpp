@@ -2,12 +2,14 @@
 // the same plug-in, so the same parameters and, bit for bit, the same sound.
 
 #include "ClapHost.h"
+#include "kelvo/formats/clap/ClapPresets.h"
 #include "kelvo/formats/clap/ClapTiming.h"
 #include "support/AllocationCounter.h"
 #include "tools/pluginhost/BuiltBundle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <chrono>
@@ -435,4 +437,92 @@ TEST (OurClap, AudioThreadSeesNoHeapAllocationAfterWarmUp)
     kelvo::test::ScopedAllocationCount count (kelvo::test::ScopedAllocationCount::Threads::thisOne);
     ASSERT_TRUE (plugin.saveState (state));
     EXPECT_GT (count.allocations(), 0u);
+}
+
+TEST (OurClap, FactoryPresetsReachAHostsBrowserAndLoadAsInTheEditor)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+
+    const auto* discovery = static_cast<const clap::PresetDiscoveryFactory*> (binary->getFactory (clap::presetDiscoveryFactoryId));
+    ASSERT_NE (discovery, nullptr);
+    EXPECT_EQ (binary->getFactory (clap::presetDiscoveryFactoryDraftId), discovery) << "hosts that know the draft";
+    ASSERT_EQ (discovery->count (discovery), 1u);
+    const auto* providerDescriptor = discovery->getDescriptor (discovery, 0);
+    ASSERT_NE (providerDescriptor, nullptr);
+
+    // The host's indexer, as a browser crawls: the locations the provider declares, then the
+    // presets it lists there.
+    struct Index
+    {
+        std::vector<clap::PresetLocation> locations;
+        std::vector<std::string> names, pluginIds;
+        std::vector<std::uint32_t> flags;
+    } index;
+
+    clap::PresetIndexer indexer {};
+    indexer.version = clap::abiVersion;
+    indexer.name = "test indexer";
+    indexer.indexerData = &index;
+    indexer.declareFiletype = [] (const clap::PresetIndexer*, const clap::PresetFiletype*) { return true; };
+    indexer.declareLocation = [] (const clap::PresetIndexer* i, const clap::PresetLocation* l)
+    {
+        static_cast<Index*> (i->indexerData)->locations.push_back (*l);
+        return true;
+    };
+    indexer.declareSoundpack = [] (const clap::PresetIndexer*, const clap::PresetSoundpack*) { return true; };
+    indexer.getExtension = [] (const clap::PresetIndexer*, const char*) -> const void* { return nullptr; };
+
+    const auto* provider = discovery->create (discovery, &indexer, providerDescriptor->id);
+    ASSERT_NE (provider, nullptr);
+    ASSERT_TRUE (provider->init (provider));
+    ASSERT_EQ (index.locations.size(), 1u);
+    EXPECT_EQ (index.locations[0].kind, (std::uint32_t) clap::presetLocationPlugin);
+    EXPECT_EQ (index.locations[0].flags & clap::presetIsFactoryContent, (std::uint32_t) clap::presetIsFactoryContent);
+
+    clap::PresetMetadataReceiver receiver {};
+    receiver.receiverData = &index;
+    receiver.onError = [] (const clap::PresetMetadataReceiver*, std::int32_t, const char*) {};
+    receiver.beginPreset = [] (const clap::PresetMetadataReceiver* r, const char* name, const char*)
+    {
+        static_cast<Index*> (r->receiverData)->names.emplace_back (name);
+        return true;
+    };
+    receiver.addPluginId = [] (const clap::PresetMetadataReceiver* r, const clap::UniversalPluginId* id)
+    { static_cast<Index*> (r->receiverData)->pluginIds.emplace_back (std::string (id->abi) + ":" + id->id); };
+    receiver.setSoundpackId = [] (const clap::PresetMetadataReceiver*, const char*) {};
+    receiver.setFlags = [] (const clap::PresetMetadataReceiver* r, std::uint32_t f) { static_cast<Index*> (r->receiverData)->flags.push_back (f); };
+    receiver.addCreator = [] (const clap::PresetMetadataReceiver*, const char*) {};
+    receiver.setDescription = [] (const clap::PresetMetadataReceiver*, const char*) {};
+    receiver.setTimestamps = [] (const clap::PresetMetadataReceiver*, clap::Timestamp, clap::Timestamp) {};
+    receiver.addFeature = [] (const clap::PresetMetadataReceiver*, const char*) {};
+    receiver.addExtraInfo = [] (const clap::PresetMetadataReceiver*, const char*, const char*) {};
+
+    ASSERT_TRUE (provider->getMetadata (provider, clap::presetLocationPlugin, nullptr, &receiver));
+    provider->destroy (provider);
+
+    EXPECT_EQ (index.names.size(), 16u);
+    EXPECT_NE (std::find (index.names.begin(), index.names.end(), "Snare Crack"), index.names.end());
+    EXPECT_NE (std::find (index.names.begin(), index.names.end(), "Hi-Hat Focus"), index.names.end());
+    EXPECT_EQ (index.pluginIds, std::vector<std::string> (index.names.size(), std::string ("clap:") + pluginId));
+
+    // The host loads one through the plug-in, with the name as the key it was given.
+    ClapInstance plugin (*binary, pluginId);
+    const auto* load = plugin.extension<clap::PluginPresetLoad> (clap::presetLoadExtensionId);
+    ASSERT_NE (load, nullptr);
+    ASSERT_TRUE (load->fromLocation (plugin.get(), clap::presetLocationPlugin, nullptr, "Snare Crack"));
+    EXPECT_EQ (plugin.requests.presetsLoaded, 1);
+
+    const auto params = plugin.params();
+    const std::pair<const char*, double> expected[] = { { "Attack", 60.0 }, { "Sustain", 0.0 }, { "Speed", 6.0 },
+                                                        { "Soft Clip", 1.0 }, { "Output", -2.5 }, { "Length", 250.0 } };
+    for (const auto& [name, value] : expected)
+    {
+        double v = 0.0;
+        ASSERT_TRUE (plugin.paramValue (namedInfo (params, name)->id, v));
+        EXPECT_NEAR (v, value, 1.0e-4) << name;
+    }
+
+    EXPECT_FALSE (load->fromLocation (plugin.get(), clap::presetLocationPlugin, nullptr, "No Such Preset"));
+    EXPECT_EQ (plugin.requests.presetErrors, 1);
 }
