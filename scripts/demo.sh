@@ -38,6 +38,9 @@ cp -R "$artefacts/VST3/Orvane Transient.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Orvane Transient.lv2" "$HOME/.lv2/"
 echo "demo: installed $HOME/.vst3/Orvane Transient.vst3"
 echo "demo: installed $HOME/.lv2/Orvane Transient.lv2"
+mkdir -p "$HOME/.clap"
+cp "$artefacts/CLAP/Orvane Transient.clap" "$HOME/.clap/"
+echo "demo: installed $HOME/.clap/Orvane Transient.clap"
 
 # The factory presets for VST3 hosts' own preset menus, in the user's VST3 preset folder.
 presets="$HOME/.vst3/presets/Vantrel Engineering/Orvane Transient Shaper"

@@ -14,8 +14,8 @@ packages=(
     lilv-utils liblilv-dev jalv xvfb xauth desktop-file-utils
     # Ardour 7's own session code, run without a GUI, reopens a project saved with 1.0.12
     ardour
-    # CLAP plug-ins nobody here wrote, for our CLAP host's tests
-    zam-plugins
+    # CLAP plug-ins nobody here wrote, for our CLAP host's tests; qtractor's plug-in scanner
+    zam-plugins qtractor
     clang-22 libclang-rt-22-dev
     hydrogen-drumkits
 )
