@@ -7,9 +7,11 @@
 #include "kelvo/formats/clap/ClapTiming.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -19,6 +21,11 @@ namespace claphost
 namespace
 {
     thread_local bool inProcessCall = false;
+
+    double nowMs()
+    {
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     std::thread::id mainThread;
 } // namespace
@@ -167,21 +174,55 @@ const void* ClapInstance::hostExtension (const clap::Host*, const char* id)
     static const clap::HostAudioPorts audioPorts { [] (const clap::Host*, std::uint32_t) { return false; },
                                                    [] (const clap::Host*, std::uint32_t) {} };
     static const clap::HostTimerSupport timers {
-        [] (const clap::Host* h, std::uint32_t, clap::Id* id)
+        [] (const clap::Host* h, std::uint32_t period, clap::Id* id)
         {
-            *id = (clap::Id) ++of (h).requests.timersRegistered;
+            auto& self = of (h);
+            ++self.requests.timersRegistered;
+            *id = self.nextTimerId++;
+            self.timers.push_back ({ *id, std::max (1u, period), nowMs() + period });
             return true;
         },
-        [] (const clap::Host*, clap::Id) { return true; }
+        [] (const clap::Host* h, clap::Id id)
+        {
+            auto& t = of (h).timers;
+            const auto before = t.size();
+            t.erase (std::remove_if (t.begin(), t.end(), [id] (const Timer& x) { return x.id == id; }), t.end());
+            return t.size() != before;
+        }
     };
     static const clap::HostPosixFdSupport fds {
-        [] (const clap::Host* h, int, std::uint32_t)
+        [] (const clap::Host* h, int fd, std::uint32_t flags)
         {
-            ++of (h).requests.fdsRegistered;
+            auto& self = of (h);
+            ++self.requests.fdsRegistered;
+            self.fds.emplace_back (fd, flags);
             return true;
         },
-        [] (const clap::Host*, int, std::uint32_t) { return true; },
-        [] (const clap::Host*, int) { return true; }
+        [] (const clap::Host* h, int fd, std::uint32_t flags)
+        {
+            for (auto& entry : of (h).fds)
+                if (entry.first == fd)
+                    entry.second = flags;
+            return true;
+        },
+        [] (const clap::Host* h, int fd)
+        {
+            auto& f = of (h).fds;
+            const auto before = f.size();
+            f.erase (std::remove_if (f.begin(), f.end(), [fd] (const auto& x) { return x.first == fd; }), f.end());
+            return f.size() != before;
+        }
+    };
+    static const clap::HostGui gui {
+        [] (const clap::Host*) {},
+        [] (const clap::Host* h, std::uint32_t, std::uint32_t)
+        {
+            ++of (h).requests.resizeRequests;
+            return true;
+        },
+        [] (const clap::Host*) { return true; },
+        [] (const clap::Host*) { return true; },
+        [] (const clap::Host*, bool) {}
     };
 
     static const clap::HostPresetLoad presetLoad {
@@ -195,7 +236,7 @@ const void* ClapInstance::hostExtension (const clap::Host*, const char* id)
         { clap::paramsExtensionId, &params },     { clap::stateExtensionId, &state },
         { clap::latencyExtensionId, &latency },   { clap::tailExtensionId, &tail },
         { clap::audioPortsExtensionId, &audioPorts }, { clap::timerSupportExtensionId, &timers },
-        { clap::posixFdSupportExtensionId, &fds },
+        { clap::posixFdSupportExtensionId, &fds },  { clap::guiExtensionId, &gui },
     };
 
     for (const auto& [name, table] : extensions)
@@ -441,6 +482,43 @@ bool ClapInstance::loadState (const std::vector<std::uint8_t>& state, std::size_
 
     const auto* table = extension<clap::PluginState> (clap::stateExtensionId);
     return table != nullptr && table->load (plugin, &stream);
+}
+
+void ClapInstance::runMainLoop (int milliseconds)
+{
+    const auto* timerSupport = extension<clap::PluginTimerSupport> (clap::timerSupportExtensionId);
+    const auto* fdSupport = extension<clap::PluginPosixFdSupport> (clap::posixFdSupportExtensionId);
+    const auto end = nowMs() + milliseconds;
+
+    for (auto now = nowMs(); now < end; now = nowMs())
+    {
+        auto wait = end - now;
+        for (const auto& t : timers)
+            wait = std::min (wait, t.due - now);
+
+        std::vector<pollfd> watched;
+        for (const auto& [fd, flags] : fds)
+            watched.push_back ({ fd, (short) ((flags & clap::posixFdRead) != 0 ? POLLIN : 0), 0 });
+
+        ::poll (watched.data(), (nfds_t) watched.size(), std::max (0, (int) wait));
+
+        for (const auto& w : watched)
+            if (fdSupport != nullptr && (w.revents & (POLLIN | POLLERR | POLLHUP)) != 0)
+                fdSupport->onFd (plugin, w.fd, (w.revents & POLLIN) != 0 ? clap::posixFdRead : clap::posixFdError);
+
+        // Timers by ID: a callback may add or remove timers.
+        std::vector<clap::Id> due;
+        for (auto& t : timers)
+            if (t.due <= nowMs())
+            {
+                due.push_back (t.id);
+                t.due = nowMs() + t.periodMs;
+            }
+
+        for (const auto id : due)
+            if (timerSupport != nullptr)
+                timerSupport->onTimer (plugin, id);
+    }
 }
 
 std::uint32_t ClapInstance::latency() const

@@ -3,7 +3,7 @@
 // A CLAP host of our own, as small as a test needs and as strict as a DAW: it loads a .clap
 // binary through its entry, creates plug-ins from its factory, offers the host extensions a
 // plug-in may ask for (log, thread-check, params, state, latency, audio-ports, timer-support,
-// posix-fd-support, preset-load) and records what the plug-in asks of it, and runs the
+// posix-fd-support, preset-load, gui) and records what the plug-in asks of it, and runs the
 // plug-in: activation, process calls with events, state through streams, parameters. It links
 // none of our plug-in's code: what it sees is only what a binary exposes.
 
@@ -48,7 +48,7 @@ struct HostRequests
 {
     int restart = 0, process = 0, callback = 0;
     int latencyChanged = 0, paramsRescan = 0, paramsFlush = 0, stateDirty = 0;
-    int timersRegistered = 0, fdsRegistered = 0;
+    int timersRegistered = 0, fdsRegistered = 0, resizeRequests = 0;
     int presetsLoaded = 0, presetErrors = 0;
     std::vector<std::string> log;
 };
@@ -120,6 +120,13 @@ public:
 
     std::uint32_t latency() const;
 
+    // Runs the host's main loop for a while, as a DAW's does between calls: the plug-in's
+    // timers fire at their periods and its file descriptors are watched, each answered through
+    // its timer-support and posix-fd-support.
+    void runMainLoop (int milliseconds);
+    std::size_t activeTimers() const noexcept { return timers.size(); }
+    std::size_t watchedFds() const noexcept { return fds.size(); }
+
     static constexpr std::size_t maxPorts = 8;
 
     HostRequests requests;
@@ -134,6 +141,16 @@ private:
     bool activated = false, processing = false;
     std::int64_t steadyTime = 0;
     clap::OutputEvents output;
+
+    struct Timer
+    {
+        clap::Id id;
+        std::uint32_t periodMs;
+        double due;
+    };
+    std::vector<Timer> timers;
+    std::vector<std::pair<int, std::uint32_t>> fds;
+    clap::Id nextTimerId = 1;
 };
 
 } // namespace claphost

@@ -135,6 +135,7 @@ ClapPlugin::ClapPlugin (const clap::Host* hostIn, const clap::PluginDescriptor* 
 
 ClapPlugin::~ClapPlugin()
 {
+    editor.reset();
     processor->removeListener (this);
 
     if (active)
@@ -432,6 +433,20 @@ bool ClapPlugin::loadState (const clap::InputStream* stream)
 }
 
 //==============================================================================
+bool ClapPlugin::createEditor (const char* api, bool isFloating)
+{
+    if (api == nullptr || std::strcmp (api, clap::windowApiX11) != 0 || isFloating || editor != nullptr)
+        return false;
+
+    editor = std::make_unique<ClapEditor> (host, *processor);
+
+    if (! editor->isValid())
+        editor.reset();
+
+    return editor != nullptr;
+}
+
+//==============================================================================
 bool ClapPlugin::loadPreset (std::uint32_t kind, const char* location, const char* key)
 {
     // Only the factory presets live inside the plug-in; their name is the key.
@@ -543,7 +558,57 @@ const void* ClapPlugin::extension (const char* id) const
         { return of (p).loadPreset (kind, location, key); }
     };
 
+    static const clap::PluginGui gui {
+        [] (const clap::Plugin*, const char* api, bool isFloating)
+        { return api != nullptr && std::strcmp (api, clap::windowApiX11) == 0 && ! isFloating; },
+        [] (const clap::Plugin*, const char** api, bool* isFloating)
+        {
+            if (api == nullptr || isFloating == nullptr)
+                return false;
+
+            *api = clap::windowApiX11;
+            *isFloating = false;
+            return true;
+        },
+        [] (const clap::Plugin* p, const char* api, bool isFloating) { return of (p).createEditor (api, isFloating); },
+        [] (const clap::Plugin* p) { of (p).editor.reset(); },
+        [] (const clap::Plugin*, double) { return false; }, // X11 sizes are in pixels: the host sets the size
+        [] (const clap::Plugin* p, std::uint32_t* w, std::uint32_t* h)
+        { return of (p).editor != nullptr && w != nullptr && h != nullptr && of (p).editor->getSize (*w, *h); },
+        [] (const clap::Plugin* p) { return of (p).editor != nullptr && of (p).editor->canResize(); },
+        [] (const clap::Plugin* p, clap::GuiResizeHints* hints)
+        { return of (p).editor != nullptr && hints != nullptr && of (p).editor->getResizeHints (*hints); },
+        [] (const clap::Plugin* p, std::uint32_t* w, std::uint32_t* h)
+        { return of (p).editor != nullptr && w != nullptr && h != nullptr && of (p).editor->adjustSize (*w, *h); },
+        [] (const clap::Plugin* p, std::uint32_t w, std::uint32_t h) { return of (p).editor != nullptr && of (p).editor->setSize (w, h); },
+        [] (const clap::Plugin* p, const clap::Window* window)
+        {
+            return of (p).editor != nullptr && window != nullptr && window->api != nullptr
+                   && std::strcmp (window->api, clap::windowApiX11) == 0 && of (p).editor->setParent (window->x11);
+        },
+        [] (const clap::Plugin*, const clap::Window*) { return false; },
+        [] (const clap::Plugin*, const char*) {},
+        [] (const clap::Plugin* p) { return of (p).editor != nullptr && of (p).editor->show(); },
+        [] (const clap::Plugin* p) { return of (p).editor != nullptr && of (p).editor->hide(); },
+    };
+    static const clap::PluginTimerSupport timerSupport {
+        [] (const clap::Plugin* p, clap::Id id)
+        {
+            if (of (p).editor != nullptr)
+                of (p).editor->onTimer (id);
+        }
+    };
+    static const clap::PluginPosixFdSupport fdSupport {
+        [] (const clap::Plugin* p, int fd, std::uint32_t)
+        {
+            if (of (p).editor != nullptr)
+                of (p).editor->onFd (fd);
+        }
+    };
+
     const std::pair<const char*, const void*> tables[] = {
+        { clap::guiExtensionId, &gui },               { clap::timerSupportExtensionId, &timerSupport },
+        { clap::posixFdSupportExtensionId, &fdSupport },
         { clap::presetLoadExtensionId, &presetLoad }, { clap::presetLoadDraftExtensionId, &presetLoad },
         { clap::audioPortsExtensionId, &audioPorts }, { clap::paramsExtensionId, &params },
         { clap::stateExtensionId, &state },           { clap::latencyExtensionId, &latency },

@@ -1,8 +1,9 @@
 #pragma once
 
 // One CLAP plug-in instance around the framework's processor: the plug-in table a host calls,
-// and the extensions it offers (audio ports, parameters, state, latency, tail, render, and
-// loading a factory preset that the host found through preset discovery).
+// and the extensions it offers (audio ports, parameters, state, latency, tail, render, loading
+// a factory preset that the host found through preset discovery, and the editor in the host's
+// X11 window with the timer and file-descriptor support that drives it).
 //
 // Audio: the main input and output are stereo, the key a second input (a host may leave it out,
 // give it no channels or no buffers: then there is no key input). The block is split at every
@@ -14,6 +15,7 @@
 #include "kelvo/formats/clap/ClapParams.h"
 #include "kelvo/formats/clap/ClapProcess.h"
 #include "kelvo/formats/clap/ClapStreams.h"
+#include "kelvo/formats/clapwrapper/ClapEditor.h"
 #include "kelvo/formats/clapwrapper/ClapParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,6 +62,7 @@ private:
     bool saveState (const clap::OutputStream*);
     bool loadState (const clap::InputStream*);
     bool loadPreset (std::uint32_t kind, const char* location, const char* key);
+    bool createEditor (const char* api, bool isFloating);
     std::uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (std::uint32_t index, bool isInput, clap::AudioPortInfo&) const;
 
@@ -76,6 +79,7 @@ private:
     KelvoProcessor* framework = nullptr; // the processor as the framework's, when it is one
     ClapParameters parameters;
     std::unique_ptr<PlayHead> playHead;
+    std::unique_ptr<ClapEditor> editor; // goes before the processor
 
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
