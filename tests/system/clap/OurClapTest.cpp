@@ -526,3 +526,67 @@ TEST (OurClap, FactoryPresetsReachAHostsBrowserAndLoadAsInTheEditor)
     EXPECT_FALSE (load->fromLocation (plugin.get(), clap::presetLocationPlugin, nullptr, "No Such Preset"));
     EXPECT_EQ (plugin.requests.presetErrors, 1);
 }
+
+TEST (OurClap, StateCrossesBetweenVst3AndClapBothWays)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    juce::String error;
+    auto vst3 = pluginhost::loadBuiltBundle (pluginhost::Format::vst3, rate, (int) maxBlock, error);
+    ASSERT_NE (vst3, nullptr) << error;
+    vst3->prepareToPlay (rate, (int) maxBlock);
+    juce::AudioBuffer<float> block (vst3->getTotalNumInputChannels(), (int) maxBlock);
+    juce::MidiBuffer midi;
+    const auto play = [&]
+    {
+        block.clear();
+        vst3->processBlock (block, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
+
+    // A project saved with the VST3 (its component's state, as JUCE's VST3 hosting keeps it)
+    // opens in CLAP with the same settings.
+    named (*vst3, "Attack")->setValueNotifyingHost (0.6f);  // 20 %
+    named (*vst3, "Stereo")->setValueNotifyingHost (1.0f);  // Mid/Side
+    play();
+    juce::MemoryBlock vst3State;
+    vst3->getStateInformation (vst3State);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (vst3State.getData(), (int) vst3State.getSize());
+    ASSERT_NE (xml, nullptr);
+    juce::MemoryBlock component;
+    ASSERT_TRUE (component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {})));
+
+    ClapInstance clapPlugin (*binary, pluginId);
+    const auto params = clapPlugin.params();
+    ASSERT_TRUE (clapPlugin.loadState (std::vector<std::uint8_t> (static_cast<const std::uint8_t*> (component.getData()),
+                                                                  static_cast<const std::uint8_t*> (component.getData()) + component.getSize()),
+                                       7));
+    double attack = 0.0, stereo = 0.0;
+    for (int i = 0; i < 50 && attack != 20.0; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        clapPlugin.paramValue (namedInfo (params, "Attack")->id, attack);
+    }
+    clapPlugin.paramValue (namedInfo (params, "Stereo")->id, stereo);
+    EXPECT_NEAR (attack, 20.0, 1.0e-4);
+    EXPECT_EQ (stereo, 2.0);
+
+    // And the other way: a CLAP state given to the VST3 as its component's state.
+    claphost::EventList settings;
+    settings.addParamValue (0, namedInfo (params, "Attack")->id, 42.0);
+    settings.addParamValue (0, namedInfo (params, "Key")->id, 1.0);
+    clapPlugin.flush (settings);
+    std::vector<std::uint8_t> clapState;
+    ASSERT_TRUE (clapPlugin.saveState (clapState));
+
+    juce::XmlElement wrapped ("VST3PluginState");
+    wrapped.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (clapState.data(), clapState.size()).toBase64Encoding());
+    juce::MemoryBlock forVst3;
+    juce::AudioProcessor::copyXmlToBinary (wrapped, forVst3);
+    vst3->setStateInformation (forVst3.getData(), (int) forVst3.getSize());
+    play();
+    EXPECT_EQ (named (*vst3, "Attack")->getCurrentValueAsText(), "42%");
+    EXPECT_EQ (named (*vst3, "Key")->getCurrentValueAsText(), "External");
+    EXPECT_EQ (named (*vst3, "Stereo")->getCurrentValueAsText(), "Mid/Side");
+    vst3->releaseResources();
+}
