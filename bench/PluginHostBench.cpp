@@ -1,5 +1,5 @@
 // Cost of the built bundles as a host runs them: the VST3 and the LV2 plug-in loaded through
-// JUCE's hosting, stereo, 48 kHz, Attack +50 %, Sustain -30 %, prepared for 512 samples and
+// JUCE's hosting and the CLAP plug-in through our CLAP host (tools/claphost), stereo, 48 kHz, Attack +50 %, Sustain -30 %, prepared for 512 samples and
 // called with 1, 16 or 512 at a time, as hosts with small buffers, or that split their blocks at
 // automation points, do. Each iteration processes ten seconds of drum hits. "realtime" is
 // seconds of audio per second of CPU time; "per_call" is the CPU time of one call, so the
@@ -7,6 +7,7 @@
 //
 //   plugin_host_bench --benchmark_min_time=1
 
+#include "ClapHost.h"
 #include "tools/pluginhost/BuiltBundle.h"
 
 #include <benchmark/benchmark.h>
@@ -92,8 +93,67 @@ void hostedBlocks (benchmark::State& state, pluginhost::Format format, int hostB
     plugin->releaseResources();
 }
 
+// The same through CLAP: the settings as parameter events before the first block, the key
+// port left out, as a track without a sidechain has it.
+void clapBlocks (benchmark::State& state, int hostBlock)
+{
+    std::string error;
+    auto binary = claphost::ClapBinary::load (PLOOM_CLAP_BINARY, error);
+
+    if (binary == nullptr)
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+
+    claphost::ClapInstance plugin (*binary, "com.vantrel-engineering.orvane-transient");
+
+    if (! plugin.isValid() || ! plugin.activate (sampleRate, 1, preparedBlock) || ! plugin.startProcessing())
+    {
+        state.SkipWithError ("the CLAP plug-in did not start");
+        return;
+    }
+
+    claphost::EventList settings, none;
+
+    for (const auto& p : plugin.params())
+    {
+        if (std::string (p.name) == "Attack")
+            settings.addParamValue (0, p.id, 50.0);
+        else if (std::string (p.name) == "Sustain")
+            settings.addParamValue (0, p.id, -30.0);
+    }
+
+    const auto& hits = drumHits();
+    const auto frames = hits.getNumSamples() / hostBlock * hostBlock;
+    juce::AudioBuffer<float> in (2, hostBlock), out (2, hostBlock);
+    const std::vector<std::vector<float*>> ins { { in.getWritePointer (0), in.getWritePointer (1) } };
+    const std::vector<std::vector<float*>> outs { { out.getWritePointer (0), out.getWritePointer (1) } };
+    auto first = true;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < frames; start += hostBlock)
+        {
+            in.copyFrom (0, 0, hits, 0, start, hostBlock);
+            in.copyFrom (1, 0, hits, 1, start, hostBlock);
+            plugin.process (ins, outs, (std::uint32_t) hostBlock, first ? settings : none);
+            first = false;
+        }
+
+        benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
+    }
+
+    const auto processed = (double) frames * (double) state.iterations();
+    state.counters["realtime"] = benchmark::Counter (processed / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["per_call"] = benchmark::Counter (processed / hostBlock, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE (clapBlocks, clap_block1, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (clapBlocks, clap_block16, 16)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (clapBlocks, clap_block512, 512)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (hostedBlocks, vst3_block1, pluginhost::Format::vst3, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (hostedBlocks, lv2_block1, pluginhost::Format::lv2, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (hostedBlocks, vst3_block16, pluginhost::Format::vst3, 16)->Unit (benchmark::kMillisecond);
