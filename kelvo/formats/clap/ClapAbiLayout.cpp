@@ -149,6 +149,19 @@ static_assert (sizeof (PresetDiscoveryFactory) == 24);
 static_assert (offsetof (PresetDiscoveryFactory, create) == 16);
 static_assert (sizeof (PluginPresetLoad) == 8);
 static_assert (sizeof (HostPresetLoad) == 16);
+static_assert (sizeof (AudioPortsConfig) == 304);
+static_assert (offsetof (AudioPortsConfig, name) == 4);
+static_assert (offsetof (AudioPortsConfig, inputPortCount) == 260);
+static_assert (offsetof (AudioPortsConfig, outputPortCount) == 264);
+static_assert (offsetof (AudioPortsConfig, hasMainInput) == 268);
+static_assert (offsetof (AudioPortsConfig, mainInputChannelCount) == 272);
+static_assert (offsetof (AudioPortsConfig, mainInputPortType) == 280);
+static_assert (offsetof (AudioPortsConfig, hasMainOutput) == 288);
+static_assert (offsetof (AudioPortsConfig, mainOutputChannelCount) == 292);
+static_assert (offsetof (AudioPortsConfig, mainOutputPortType) == 296);
+static_assert (sizeof (PluginAudioPortsConfig) == 24);
+static_assert (offsetof (PluginAudioPortsConfig, select) == 16);
+static_assert (sizeof (HostAudioPortsConfig) == 8);
 static_assert (sizeof (ParamModEvent) == sizeof (ParamValueEvent));
 
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
-// CLAP's audio-port extension: the plug-in describes its input and output ports.
+// CLAP's audio-port extensions: the plug-in describes its input and output ports, and offers
+// configurations of them (mono, stereo) for the host to choose from while it is deactivated.
 
 #include "kelvo/formats/clap/ClapCore.h"
 
@@ -49,6 +50,33 @@ struct HostAudioPorts
 {
     bool (*isRescanFlagSupported) (const Host*, std::uint32_t flag);
     void (*rescan) (const Host*, std::uint32_t flags);
+};
+
+inline constexpr char audioPortsConfigExtensionId[] = "clap.audio-ports-config";
+
+struct AudioPortsConfig
+{
+    Id id;
+    char name[nameSize];
+    std::uint32_t inputPortCount, outputPortCount;
+    bool hasMainInput;
+    std::uint32_t mainInputChannelCount;
+    const char* mainInputPortType;
+    bool hasMainOutput;
+    std::uint32_t mainOutputChannelCount;
+    const char* mainOutputPortType;
+};
+
+struct PluginAudioPortsConfig
+{
+    std::uint32_t (*count) (const Plugin*);
+    bool (*get) (const Plugin*, std::uint32_t index, AudioPortsConfig*);
+    bool (*select) (const Plugin*, Id configId); // deactivated only
+};
+
+struct HostAudioPortsConfig
+{
+    void (*rescan) (const Host*);
 };
 
 } // namespace kelvo::clap

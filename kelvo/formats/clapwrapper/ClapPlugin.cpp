@@ -30,7 +30,6 @@ namespace
         editEnd,
     };
 
-    constexpr int mainChannels = 2, keyChannels = 2;
 } // namespace
 
 //==============================================================================
@@ -150,12 +149,14 @@ bool ClapPlugin::activate (double rate, std::uint32_t maximumFrames)
 
     activating = true;
 
-    // Main input and output stereo, the key a stereo input the host may feed or not.
+    // Main input and output as the host chose, the key an input of as many channels that the
+    // host may feed or not.
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     auto layout = processor->getBusesLayout();
-    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = set;
 
     if (layout.inputBuses.size() > 1)
-        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        layout.inputBuses.getReference (1) = set;
 
     processor->setBusesLayout (layout);
 
@@ -272,9 +273,10 @@ void ClapPlugin::runSegment (const clap::Process& block, std::uint32_t start, st
         }
     };
 
+    const auto mainChannels = processor->getMainBusNumInputChannels();
     fill (0, mainChannels, mainIn, true);
 
-    if (processor->getTotalNumInputChannels() > mainChannels)
+    if (const auto keyChannels = processor->getTotalNumInputChannels() - mainChannels; keyChannels > 0)
         fill (mainChannels, keyChannels, keyIn, keyConnected);
 
     juce::AudioBuffer<float> view (scratch.getArrayOfWritePointers(), channels, n);
@@ -287,7 +289,8 @@ void ClapPlugin::runSegment (const clap::Process& block, std::uint32_t start, st
 
         for (std::uint32_t ch = 0; ch < out.channelCount; ++ch)
             if (auto* dest = out.data32[ch]; dest != nullptr && n > 0)
-                std::memcpy (dest + start, view.getReadPointer (std::min ((int) ch, mainChannels - 1)), sizeof (float) * (size_t) n);
+                std::memcpy (dest + start, view.getReadPointer (std::min ((int) ch, processor->getMainBusNumOutputChannels() - 1)),
+                             sizeof (float) * (size_t) n);
     }
 }
 
@@ -500,9 +503,35 @@ bool ClapPlugin::audioPortInfo (std::uint32_t index, bool isInput, clap::AudioPo
     const auto name = main ? (isInput ? "Input" : "Output") : "Key";
     std::strncpy (info.name, name, sizeof (info.name) - 1);
     info.flags = main ? clap::audioPortIsMain : 0u;
-    info.channelCount = 2;
-    info.portType = clap::portStereo;
+    info.channelCount = channels;
+    info.portType = channels == 1 ? clap::portMono : clap::portStereo;
     info.inPlacePair = main ? 0u : clap::invalidId;
+    return true;
+}
+
+bool ClapPlugin::audioPortsConfig (std::uint32_t index, clap::AudioPortsConfig& config) const
+{
+    if (index > 1)
+        return false;
+
+    const auto count = index == 0 ? 2u : 1u; // stereo first: the default
+    config = {};
+    config.id = index;
+    std::strncpy (config.name, count == 2 ? "Stereo" : "Mono", sizeof (config.name) - 1);
+    config.inputPortCount = audioPortCount (true);
+    config.outputPortCount = 1;
+    config.hasMainInput = config.hasMainOutput = true;
+    config.mainInputChannelCount = config.mainOutputChannelCount = count;
+    config.mainInputPortType = config.mainOutputPortType = count == 2 ? clap::portStereo : clap::portMono;
+    return true;
+}
+
+bool ClapPlugin::selectAudioPortsConfig (clap::Id id)
+{
+    if (active || id > 1)
+        return false;
+
+    channels = id == 0 ? 2u : 1u;
     return true;
 }
 
@@ -516,6 +545,12 @@ const void* ClapPlugin::extension (const char* id) const
         [] (const clap::Plugin* p, bool isInput) { return of (p).audioPortCount (isInput); },
         [] (const clap::Plugin* p, std::uint32_t index, bool isInput, clap::AudioPortInfo* info)
         { return info != nullptr && of (p).audioPortInfo (index, isInput, *info); }
+    };
+    static const clap::PluginAudioPortsConfig audioPortsConfig {
+        [] (const clap::Plugin*) { return 2u; },
+        [] (const clap::Plugin* p, std::uint32_t index, clap::AudioPortsConfig* config)
+        { return config != nullptr && of (p).audioPortsConfig (index, *config); },
+        [] (const clap::Plugin* p, clap::Id id) { return of (p).selectAudioPortsConfig (id); }
     };
     static const clap::PluginParams params {
         [] (const clap::Plugin* p) { return of (p).parameters.count(); },
@@ -610,7 +645,8 @@ const void* ClapPlugin::extension (const char* id) const
         { clap::guiExtensionId, &gui },               { clap::timerSupportExtensionId, &timerSupport },
         { clap::posixFdSupportExtensionId, &fdSupport },
         { clap::presetLoadExtensionId, &presetLoad }, { clap::presetLoadDraftExtensionId, &presetLoad },
-        { clap::audioPortsExtensionId, &audioPorts }, { clap::paramsExtensionId, &params },
+        { clap::audioPortsExtensionId, &audioPorts }, { clap::audioPortsConfigExtensionId, &audioPortsConfig },
+        { clap::paramsExtensionId, &params },
         { clap::stateExtensionId, &state },           { clap::latencyExtensionId, &latency },
         { clap::tailExtensionId, &tail },             { clap::renderExtensionId, &render },
     };

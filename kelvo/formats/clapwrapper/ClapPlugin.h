@@ -5,8 +5,9 @@
 // a factory preset that the host found through preset discovery, and the editor in the host's
 // X11 window with the timer and file-descriptor support that drives it).
 //
-// Audio: the main input and output are stereo, the key a second input (a host may leave it out,
-// give it no channels or no buffers: then there is no key input). The block is split at every
+// Audio: the main input and output are stereo or mono, as the host chooses (audio-ports-config),
+// the key a second input of as many channels (a host may leave it out, give it no channels or
+// no buffers: then there is no key input). The block is split at every
 // incoming parameter event, so each value lands on its sample. Edits made in the editor reach
 // the host as gesture and value events from the next process call, or from flush when the host
 // is not processing (the plug-in asks for one).
@@ -65,6 +66,8 @@ private:
     bool createEditor (const char* api, bool isFloating);
     std::uint32_t audioPortCount (bool isInput) const;
     bool audioPortInfo (std::uint32_t index, bool isInput, clap::AudioPortInfo&) const;
+    bool audioPortsConfig (std::uint32_t index, clap::AudioPortsConfig&) const;
+    bool selectAudioPortsConfig (clap::Id);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override;
@@ -87,6 +90,7 @@ private:
     std::uint32_t maxFrames = 0;
     std::atomic<bool> active { false }, activating { false }, processing { false };
     std::atomic<int> latencyAtActivation { 0 };
+    std::atomic<std::uint32_t> channels { 2 }; // per port: the host's choice of configuration
 
     // Edits from the editor, for the host: (kind, parameter index, normalised value).
     struct Edit

@@ -590,3 +590,66 @@ TEST (OurClap, StateCrossesBetweenVst3AndClapBothWays)
     EXPECT_EQ (named (*vst3, "Stereo")->getCurrentValueAsText(), "Mid/Side");
     vst3->releaseResources();
 }
+
+TEST (OurClap, MonoConfigurationSoundsAsTheMonoVst3)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    ClapInstance plugin (*binary, pluginId);
+    const auto* configs = plugin.extension<clap::PluginAudioPortsConfig> (clap::audioPortsConfigExtensionId);
+    ASSERT_NE (configs, nullptr);
+    ASSERT_EQ (configs->count (plugin.get()), 2u);
+
+    clap::AudioPortsConfig mono {};
+    ASSERT_TRUE (configs->get (plugin.get(), 1, &mono));
+    EXPECT_STREQ (mono.name, "Mono");
+    EXPECT_EQ (mono.mainInputChannelCount, 1u);
+    ASSERT_TRUE (configs->select (plugin.get(), mono.id));
+    EXPECT_EQ (plugin.audioPorts (true)[0].channelCount, 1u);
+    EXPECT_EQ (plugin.audioPorts (true)[1].channelCount, 1u) << "the key as well";
+    EXPECT_EQ (plugin.audioPorts (false)[0].channelCount, 1u);
+
+    ASSERT_TRUE (plugin.activate (rate, 1, maxBlock));
+    EXPECT_FALSE (configs->select (plugin.get(), 0)) << "not while active";
+    ASSERT_TRUE (plugin.startProcessing());
+
+    const auto input = hits (24000);
+    const auto params = plugin.params();
+    claphost::EventList settings, none;
+    settings.addParamValue (0, namedInfo (params, "Attack")->id, 50.0);
+    juce::AudioBuffer<float> clapOut (1, input.getNumSamples()), in (1, (int) maxBlock), out (1, (int) maxBlock);
+
+    for (int at = 0; at < input.getNumSamples(); at += (int) maxBlock)
+    {
+        const auto n = std::min ((int) maxBlock, input.getNumSamples() - at);
+        in.copyFrom (0, 0, input, 0, at, n);
+        plugin.process ({ { in.getWritePointer (0) } }, { { out.getWritePointer (0) } }, (std::uint32_t) n, at == 0 ? settings : none);
+        clapOut.copyFrom (0, at, out, 0, 0, n);
+    }
+
+    juce::String error;
+    auto vst3 = pluginhost::loadBuiltBundle (pluginhost::Format::vst3, rate, (int) maxBlock, error);
+    ASSERT_NE (vst3, nullptr) << error;
+    auto layout = vst3->getBusesLayout();
+    layout.inputBuses.getReference (0) = layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (vst3->setBusesLayout (layout));
+    vst3->prepareToPlay (rate, (int) maxBlock);
+    named (*vst3, "Attack")->setValueNotifyingHost (0.75f);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> vst3Out (1, input.getNumSamples());
+
+    for (int at = 0; at < input.getNumSamples(); at += (int) maxBlock)
+    {
+        const auto n = std::min ((int) maxBlock, input.getNumSamples() - at);
+        juce::AudioBuffer<float> block (std::max (1, vst3->getTotalNumInputChannels()), n);
+        block.clear();
+        block.copyFrom (0, 0, input, 0, at, n);
+        vst3->processBlock (block, midi);
+        vst3Out.copyFrom (0, at, block, 0, 0, n);
+    }
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (clapOut.getSample (0, i), vst3Out.getSample (0, i)) << "sample " << i;
+
+    vst3->releaseResources();
+}
