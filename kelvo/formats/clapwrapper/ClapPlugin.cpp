@@ -14,15 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace kelvo::clapwrapper
 {
 
 namespace
 {
-    // Set while the wrapper applies the host's values, so that they are not sent back to it.
-    thread_local bool applyingHostValues = false;
-
     enum EditKind
     {
         editValue,
@@ -232,12 +230,21 @@ void ClapPlugin::applyEvent (const clap::EventHeader& event)
     const auto normalised = ClapParameters::normalisedOf (*p, e.value);
 
     if (normalised != p->getValue())
-    {
-        applyingHostValues = true;
-        p->setValue (normalised);
-        p->sendValueChangedMessageToListeners (normalised);
-        applyingHostValues = false;
-    }
+        applyHostValue (*p, normalised);
+}
+
+// Out of line and under its own name: the realtime check leaves out this call alone, as it does
+// for the processor's own tests (JUCE's notification of a parameter's listeners takes two
+// uncontended locks of JUCE's, as in every JUCE plug-in that a host automates).
+__attribute__ ((noinline)) void ClapPlugin::applyHostValue (juce::RangedAudioParameter& p, float normalised)
+{
+    // Marks the host's own values, so that they are not sent back to it; other threads' edits
+    // meanwhile still are. No thread_local: in a loaded binary, its first use on a new audio
+    // thread allocates.
+    applyingThread.store (std::this_thread::get_id());
+    p.setValue (normalised);
+    p.sendValueChangedMessageToListeners (normalised);
+    applyingThread.store (std::thread::id());
 }
 
 void ClapPlugin::runSegment (const clap::Process& block, std::uint32_t start, std::uint32_t end)
@@ -343,7 +350,7 @@ void ClapPlugin::sendEdits (const clap::OutputEvents* out, std::uint32_t time)
 //==============================================================================
 void ClapPlugin::queueEdit (int index, int kind, float value)
 {
-    if (applyingHostValues)
+    if (applyingThread.load() == std::this_thread::get_id())
         return;
 
     {

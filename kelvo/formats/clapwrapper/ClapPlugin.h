@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace kelvo
 {
@@ -57,6 +58,7 @@ private:
     const void* extension (const char* id) const;
 
     void applyEvent (const clap::EventHeader&);
+    void applyHostValue (juce::RangedAudioParameter&, float normalised);
     void runSegment (const clap::Process&, std::uint32_t start, std::uint32_t end);
     void sendEdits (const clap::OutputEvents*, std::uint32_t time);
 
@@ -91,6 +93,7 @@ private:
     std::atomic<bool> active { false }, activating { false }, processing { false };
     std::atomic<int> latencyAtActivation { 0 };
     std::atomic<std::uint32_t> channels { 2 }; // per port: the host's choice of configuration
+    std::atomic<std::thread::id> applyingThread {};
 
     // Edits from the editor, for the host: (kind, parameter index, normalised value).
     struct Edit

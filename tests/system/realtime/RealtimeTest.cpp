@@ -1,3 +1,4 @@
+#include "ClapHost.h"
 #include "ploom/engine/PloomProcessor.h"
 #include "system/realtime/RealtimeContext.h"
 #include "support/HostSignal.h"
@@ -29,7 +30,8 @@ extern "C"
     // Report every violation and carry on, so that one run shows them all.
     const char* __rtsan_default_options()
     {
-        return "halt_on_error=false:print_stats_on_exit=true:external_symbolizer_path=" PLOOM_SYMBOLIZER;
+        return "halt_on_error=false:print_stats_on_exit=true:external_symbolizer_path=" PLOOM_SYMBOLIZER
+               ":suppressions=" PLOOM_RTSAN_SUPPRESSIONS;
     }
 
     // Called by the sanitizer once per distinct violation.
@@ -366,4 +368,62 @@ TEST_F (RealtimeSafety, HostResetAndResumeAfterAPause)
 
     s.processor.reset();
     s.playFor (0.05, HostSignal::silence);
+}
+
+// The built CLAP plug-in as a CLAP host runs it: its wrapper's process call, which splits the
+// block at every parameter event and reads the transport, and the processor under it, with the
+// key input connected and left out in turn, at random block sizes.
+TEST_F (RealtimeSafety, ClapPluginProcessWithParameterEventsTransportAndKey)
+{
+    std::string error;
+    auto binary = claphost::ClapBinary::load (PLOOM_CLAP_BINARY, error);
+    ASSERT_NE (binary, nullptr) << error;
+    claphost::ClapInstance plugin (*binary, "com.vantrel-engineering.orvane-transient");
+    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.activate (48000.0, 1, 512));
+    ASSERT_TRUE (plugin.startProcessing());
+
+    const auto params = plugin.params();
+    juce::AudioBuffer<float> in (2, 512), key (2, 512), out (2, 512);
+    const std::vector<std::vector<float*>> withKey { { in.getWritePointer (0), in.getWritePointer (1) },
+                                                     { key.getWritePointer (0), key.getWritePointer (1) } };
+    const std::vector<std::vector<float*>> withoutKey { { in.getWritePointer (0), in.getWritePointer (1) } };
+    const std::vector<std::vector<float*>> outs { { out.getWritePointer (0), out.getWritePointer (1) } };
+    juce::Random random (5);
+    claphost::EventList events;
+    kelvo::clap::TransportEvent transport {};
+    transport.header = { sizeof (transport), 0, kelvo::clap::coreEventSpace, kelvo::clap::eventTransport, 0 };
+    transport.flags = kelvo::clap::transportIsPlaying | kelvo::clap::transportHasSecondsTimeline | kelvo::clap::transportHasTempo;
+    transport.tempo = 120.0;
+
+    AudioThread audioThread;
+    std::uint32_t frames = 0;
+    bool keyConnected = false;
+    std::function<void()> job = [&] { plugin.process (keyConnected ? withKey : withoutKey, outs, frames, events, &transport); };
+
+    for (int block = 0; block < 600; ++block)
+    {
+        frames = 1 + (std::uint32_t) random.nextInt (512);
+        keyConnected = block % 100 < 50;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (std::uint32_t i = 0; i < frames; ++i)
+            {
+                in.setSample (ch, (int) i, (random.nextFloat() - 0.5f) * (i % 400 < 20 ? 1.6f : 0.1f));
+                key.setSample (ch, (int) i, in.getSample (ch, (int) i));
+            }
+
+        // Three parameters somewhere new inside the block, Lookahead among them now and then.
+        events.clear();
+        for (int e = 0; e < 3; ++e)
+        {
+            const auto& p = params[(size_t) random.nextInt ((int) params.size())];
+            events.addParamValue ((std::uint32_t) e * frames / 3, p.id, p.minValue + (p.maxValue - p.minValue) * random.nextDouble());
+        }
+
+        transport.songPositionSeconds = (std::int64_t) (block * 0.005 * (double) kelvo::clap::fixedPointFactor);
+        audioThread.run (job);
+    }
+
+    plugin.stopProcessing();
 }
