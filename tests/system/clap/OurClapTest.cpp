@@ -653,3 +653,57 @@ TEST (OurClap, MonoConfigurationSoundsAsTheMonoVst3)
 
     vst3->releaseResources();
 }
+
+TEST (OurClap, PluginsOwnChangesReachTheHostAsGestureAndValueEvents)
+{
+    auto binary = loadBuilt();
+    ASSERT_NE (binary, nullptr);
+    ClapInstance plugin (*binary, pluginId);
+    const auto params = plugin.params();
+    const auto attack = namedInfo (params, "Attack")->id;
+    const auto* load = plugin.extension<clap::PluginPresetLoad> (clap::presetLoadExtensionId);
+    ASSERT_NE (load, nullptr);
+
+    // What the plug-in changes itself (here a preset it loads; the editor's knobs the same way)
+    // goes to the host as gesture-begin, value and gesture-end: while it is not processing,
+    // through the flush it asks for.
+    // Each value inside its gesture; the last one the preset's.
+    const auto expectAttackSent = [&] (double value)
+    {
+        std::vector<std::uint16_t> kinds;
+        double last = -1000.0;
+        for (const auto& e : plugin.outputEvents)
+            if (e.paramId == attack)
+            {
+                kinds.push_back (e.type);
+                if (e.type == clap::eventParamValue)
+                    last = e.value;
+            }
+
+        ASSERT_FALSE (kinds.empty());
+        ASSERT_EQ (kinds.size() % 3, 0u);
+        for (size_t i = 0; i < kinds.size(); i += 3)
+            EXPECT_EQ (std::vector<std::uint16_t> (kinds.begin() + (long) i, kinds.begin() + (long) i + 3),
+                       (std::vector<std::uint16_t> { clap::eventParamGestureBegin, clap::eventParamValue, clap::eventParamGestureEnd }));
+        EXPECT_NEAR (last, value, 1.0e-4);
+    };
+
+    ASSERT_TRUE (load->fromLocation (plugin.get(), clap::presetLocationPlugin, nullptr, "Snare Crack"));
+    EXPECT_GT (plugin.requests.paramsFlush, 0);
+    plugin.flush ({});
+    expectAttackSent (60.0);
+
+    // While processing, from the next process call.
+    ASSERT_TRUE (plugin.activate (rate, 1, maxBlock));
+    ASSERT_TRUE (plugin.startProcessing());
+    ASSERT_TRUE (load->fromLocation (plugin.get(), clap::presetLocationPlugin, nullptr, "Swell Pad"));
+    renderClap (plugin, hits (256), { 256 }, {});
+    expectAttackSent (-70.0);
+
+    // The host's own values are not sent back.
+    claphost::EventList change;
+    change.addParamValue (10, attack, 25.0);
+    renderClap (plugin, hits (256), { 256 }, change);
+    for (const auto& e : plugin.outputEvents)
+        EXPECT_NE (e.paramId, attack);
+}
