@@ -474,7 +474,8 @@ bool ClapInstance::loadState (const std::vector<std::uint8_t>& state, std::size_
             auto& from = *static_cast<Source*> (s->context);
             const auto n = (std::size_t) std::min<std::uint64_t> ({ size, (std::uint64_t) from.chunk,
                                                                      (std::uint64_t) (from.bytes.size() - from.position) });
-            std::memcpy (buffer, from.bytes.data() + from.position, n);
+            if (n > 0)
+                std::memcpy (buffer, from.bytes.data() + from.position, n);
             from.position += n;
             return (std::int64_t) n;
         }

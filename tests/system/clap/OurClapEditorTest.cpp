@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <X11/Xlib.h> // after gtest: Xlib defines None, which gtest uses as a name
 
 namespace
@@ -32,14 +30,6 @@ namespace
 
 TEST (OurClapEditor, OpensInTheHostsWindowResizesAndClosesTwentyTimes)
 {
-    // As a host's toolkit does (Qt's, GTK's), X protocol errors are noted, not fatal: Xlib's
-    // default handler ends the process at the first one.
-    XSetErrorHandler ([] (Display*, XErrorEvent* e)
-    {
-        std::fprintf (stderr, "X error %d, request %d\n", (int) e->error_code, (int) e->request_code);
-        return 0;
-    });
-
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
