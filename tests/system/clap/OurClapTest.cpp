@@ -7,6 +7,8 @@
 #include "support/AllocationCounter.h"
 #include "tools/pluginhost/BuiltBundle.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,11 +227,30 @@ TEST (OurClap, DescribesItselfWithItsPortsAndTheVst3sParameters)
     }
 }
 
+// The golden renders' drum loop (tests/fixtures/render), as it goes in.
+static juce::AudioBuffer<float> goldenLoop (double& loopRate)
+{
+    const juce::File file (PLOOM_FIXTURES_DIR "/render/loop-44k-stereo.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+        return {};
+
+    loopRate = reader->sampleRate;
+    juce::AudioBuffer<float> loop (2, (int) reader->lengthInSamples);
+    reader->read (&loop, 0, loop.getNumSamples(), 0, true, true);
+    return loop;
+}
+
 TEST (OurClap, SoundsAsTheVst3BitForBitAtEveryBlockSize)
 {
     auto binary = loadBuilt();
     ASSERT_NE (binary, nullptr);
-    const auto input = hits ((int) rate);
+    double loopRate = 0.0;
+    const auto input = goldenLoop (loopRate);
+    const auto rate = loopRate; // 44.1 kHz
+    ASSERT_GT (input.getNumSamples(), 44100) << "the golden loop is missing";
 
     for (const std::uint32_t size : { 1u, 16u, 512u, 0u }) // 0: random sizes
     {
