@@ -1,5 +1,7 @@
-// The host tests' program: a private home folder, JUCE's assertions as test failures, and a
-// bare X server made usable for the editor's windows.
+// The main of the programs that host the built plug-ins (the VST3, LV2 and CLAP host tests): a
+// private home folder (the plug-ins read and write the user's files there), JUCE's assertions as
+// test failures, JUCE initialised for its hosting, and a bare X server made usable for the
+// editors' windows.
 
 #include "support/JuceAssertions.h"
 #include "tools/headless/HeadlessDisplay.h"
