@@ -127,7 +127,8 @@ function(kelvo_add_vst3_presets plugin_target)
     get_target_property(vendor ${plugin_target} JUCE_COMPANY_NAME)
     get_target_property(name ${plugin_target} JUCE_PLUGIN_NAME)
     set(root "${CMAKE_BINARY_DIR}/vst3-presets")
-    set(stamp "${root}/.written")
+    # The stamp stays out of the tree, which is installed as it is.
+    set(stamp "${CMAKE_BINARY_DIR}/vst3-presets.written")
 
     add_custom_command(OUTPUT "${stamp}"
         COMMAND $<TARGET_FILE:${arg_PROGRAM}> "${root}/${vendor}/${name}"

@@ -17,6 +17,8 @@ packages=(
     # CLAP plug-ins nobody here wrote, for our CLAP host's tests; qtractor's plug-in scanner
     zam-plugins qtractor
     clang-22 libclang-rt-22-dev
+    # The Debian package: its manual pages, its dependencies, its checks
+    help2man dpkg-dev lintian man-db
     hydrogen-drumkits
 )
 

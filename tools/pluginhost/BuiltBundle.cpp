@@ -27,17 +27,24 @@ namespace
     }
 } // namespace
 
+juce::File bundleUnderTest (Format format)
+{
+    const auto installed = juce::SystemStats::getEnvironmentVariable (format == Format::vst3 ? "PLOOM_TEST_VST3_BUNDLE"
+                                                                                            : "PLOOM_TEST_LV2_BUNDLE", {});
+    if (installed.isNotEmpty())
+        return juce::File (installed);
+
+    // The VST3 bundle is the folder three levels above the binary (Contents/<arch>-linux/).
+    return format == Format::vst3 ? juce::File (PLOOM_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory()
+                                  : juce::File (PLOOM_LV2_BUNDLE_DIR);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, double sampleRate, int blockSize,
                                                             juce::String& error)
 {
-    if (format == Format::vst3)
-    {
-        // The bundle is the folder two levels above the binary (Contents/<arch>-linux/).
-        const auto bundle = juce::File (PLOOM_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-        return loadVst3Bundle (bundle, sampleRate, blockSize, error);
-    }
-
-    return loadLv2Bundle (juce::File (PLOOM_LV2_BUNDLE_DIR), sampleRate, blockSize, error);
+    const auto bundle = bundleUnderTest (format);
+    return format == Format::vst3 ? loadVst3Bundle (bundle, sampleRate, blockSize, error)
+                                  : loadLv2Bundle (bundle, sampleRate, blockSize, error);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3Bundle (const juce::File& bundle, double sampleRate, int blockSize,

@@ -12,7 +12,12 @@ namespace pluginhost
 
 enum class Format { vst3, lv2 };
 
-// The built plug-in in the given format, prepared by the host for the rate and block size; null,
+// The bundle folder (.vst3 or .lv2) the tests load: this build's, or an installed copy that
+// PLOOM_TEST_VST3_BUNDLE or PLOOM_TEST_LV2_BUNDLE names (the package's tests point them into an
+// unpacked package).
+juce::File bundleUnderTest (Format format);
+
+// The plug-in under test in the given format, prepared by the host for the rate and block size; null,
 // with the reason in error, when the host cannot find or create it.
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);

@@ -258,6 +258,13 @@ namespace
             return 0;
         }
 
+        if (options.version)
+        {
+            std::cout << "ploom-render " << JucePlugin_VersionString << "\n"
+                      << "Copyright (C) 2026 Vantrel Engineering. GNU General Public License version 3.\n";
+            return 0;
+        }
+
         if (options.listPresets)
         {
             ploom::PloomProcessor processor;

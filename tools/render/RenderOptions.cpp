@@ -5,11 +5,11 @@ namespace ploom::render
 
 const char* RenderOptions::usage()
 {
-    return "usage: ploom-render IN OUT [options]\n"
-           "       ploom-render IN... --out-dir DIR [--jobs N] [options]\n"
-           "       ploom-render --demo OUT [--dry DRY] [options]\n"
-           "       ploom-render --list-presets\n"
-           "       ploom-render --help\n"
+    return "Usage: ploom-render IN OUT [options]\n"
+           "  or:  ploom-render IN... --out-dir DIR [--jobs N] [options]\n"
+           "  or:  ploom-render --demo OUT [--dry DRY] [options]\n"
+           "  or:  ploom-render --list-presets\n"
+           "  or:  ploom-render --help | --version\n"
            "\n"
            "Processes IN (WAV, AIFF or FLAC, mono or stereo) through Orvane Transient Shaper and writes OUT at\n"
            "the input's sample rate, aligned sample for sample with IN. Nothing comes before a file's first\n"
@@ -39,10 +39,12 @@ const char* RenderOptions::usage()
            "  --bypass        render with the plug-in bypassed (the latency-compensated dry signal)\n"
            "  --delta         output only what the effect changes (processed minus dry)\n"
            "  --match         level the effect to the loudness of the input\n"
-           "  --plot FILE.png draw input level, output level, applied gain and hits against time\n"
+           "  --plot FILE.png  draw input level, output level, applied gain and hits against time\n"
            "  --demo OUT      render a drum loop with Attack +60%, Sustain -40%, Soft Clip and Clip Guard on (any --set\n"
            "                  changes these): recorded drums from Debian's hydrogen-drumkits, else synthesised ones\n"
            "  --dry DRY       with --demo: also write the loop as it was before processing\n"
+           "  --help          print this text and exit\n"
+           "  --version       print the version and exit\n"
            "\n"
            "Ctrl-C stops at once and leaves no partial file. The exit status is 0 when every file was rendered.\n";
 }
@@ -58,6 +60,8 @@ juce::String RenderOptions::parse (const juce::StringArray& args, RenderOptions&
 
         if (arg == "--help" || arg == "-h")
             options.help = true;
+        else if (arg == "--version")
+            options.version = true;
         else if (arg == "--demo")
             options.demo = true;
         else if (arg == "--set")
@@ -111,7 +115,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args, RenderOptions&
             positional.add (arg);
     }
 
-    if (options.help || options.listPresets)
+    if (options.help || options.version || options.listPresets)
         return {};
 
     if (options.isBatch())

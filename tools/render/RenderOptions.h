@@ -11,7 +11,7 @@ namespace ploom::render
 // What a ploom-render command line asks for.
 struct RenderOptions
 {
-    bool help = false, listPresets = false, demo = false;
+    bool help = false, version = false, listPresets = false, demo = false;
     juce::StringArray inputs;    // IN, or every IN of a batch
     juce::String output;         // OUT of a single render
     juce::String outDir;         // a batch's output folder

@@ -3,6 +3,7 @@
 // within its aspect ratio, and opens and closes again and again, leaving nothing registered.
 
 #include "ClapHost.h"
+#include "ClapUnderTest.h"
 #include "kelvo/formats/clap/ClapGui.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST (OurClapEditor, OpensInTheHostsWindowResizesAndClosesTwentyTimes)
     XFlush (display);
 
     std::string error;
-    auto binary = claphost::ClapBinary::load (PLOOM_CLAP_BINARY, error);
+    auto binary = claphost::ClapBinary::load (clapBinaryUnderTest(), error);
     ASSERT_NE (binary, nullptr) << error;
 
     {

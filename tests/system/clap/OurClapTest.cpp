@@ -2,6 +2,7 @@
 // the same plug-in, so the same parameters and, bit for bit, the same sound.
 
 #include "ClapHost.h"
+#include "ClapUnderTest.h"
 #include "kelvo/formats/clap/ClapPresets.h"
 #include "kelvo/formats/clap/ClapTiming.h"
 #include "support/AllocationCounter.h"
@@ -32,7 +33,7 @@ namespace
     std::unique_ptr<ClapBinary> loadBuilt()
     {
         std::string error;
-        auto binary = ClapBinary::load (PLOOM_CLAP_BINARY, error);
+        auto binary = ClapBinary::load (clapBinaryUnderTest(), error);
         EXPECT_NE (binary, nullptr) << error;
         return binary;
     }
@@ -171,6 +172,7 @@ TEST (OurClap, DescribesItselfWithItsPortsAndTheVst3sParameters)
     EXPECT_STREQ (d.name, "Orvane Transient Shaper");
     EXPECT_STREQ (d.vendor, "Vantrel Engineering");
     EXPECT_STREQ (d.url, "https://www.vantrel-engineering.com");
+    EXPECT_STREQ (d.versionText, PLOOM_VERSION);
     std::vector<std::string> features;
     for (auto* f = d.features; *f != nullptr; ++f)
         features.emplace_back (*f);

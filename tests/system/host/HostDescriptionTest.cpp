@@ -3,6 +3,8 @@
 // choices. Each stepped parameter's scale points must be its plain values, in the units of its
 // lv2:minimum and lv2:maximum, with the plug-in's own labels.
 
+#include "tools/pluginhost/BuiltBundle.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ namespace
     // each, "plug:<id>" then "a lv2:Parameter", up to the blank line after it.
     std::map<juce::String, Described> describedParameters()
     {
-        const auto ttl = juce::File (PLOOM_LV2_BUNDLE_DIR).getChildFile ("dsp.ttl").loadFileAsString();
+        const auto ttl = pluginhost::bundleUnderTest (pluginhost::Format::lv2).getChildFile ("dsp.ttl").loadFileAsString();
         std::map<juce::String, Described> result;
 
         for (const auto& block : juce::StringArray::fromTokens (ttl.replace ("\n\n", "\x01"), "\x01", ""))

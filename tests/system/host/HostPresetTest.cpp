@@ -77,7 +77,7 @@ TEST (LoadedLv2, DawPresetMenuListsTheFactoryPresetsAndAppliesThemAsTheEditorLoa
 
 TEST (LoadedLv2, EveryFactoryPresetHoldsTheStateTheEditorSavesWithItsName)
 {
-    const auto presets = juce::File (PLOOM_LV2_BUNDLE_DIR).getChildFile ("presets.ttl").loadFileAsString();
+    const auto presets = pluginhost::bundleUnderTest (Format::lv2).getChildFile ("presets.ttl").loadFileAsString();
     ASSERT_TRUE (presets.isNotEmpty()) << "the bundle has no presets.ttl";
 
     for (const auto& name : factoryPresets)
@@ -98,8 +98,10 @@ TEST (LoadedLv2, EveryFactoryPresetHoldsTheStateTheEditorSavesWithItsName)
 
 TEST (LoadedVst3, PresetFileFromThePresetFolderAppliesAsTheEditorLoadsIt)
 {
-    // The tree the build writes for ~/.vst3/presets and /usr/share/vst3/presets.
-    const auto folder = juce::File (PLOOM_VST3_PRESETS_DIR).getChildFile ("Vantrel Engineering").getChildFile ("Orvane Transient Shaper");
+    // The tree the build writes for ~/.vst3/presets and /usr/share/vst3/presets, or an installed
+    // one that PLOOM_TEST_VST3_PRESETS names.
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("PLOOM_TEST_VST3_PRESETS", {});
+    const auto folder = juce::File (installed.isNotEmpty() ? installed : PLOOM_VST3_PRESETS_DIR).getChildFile ("Vantrel Engineering").getChildFile ("Orvane Transient Shaper");
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), 16);
 
     for (const auto& name : factoryPresets)

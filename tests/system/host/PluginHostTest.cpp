@@ -108,7 +108,7 @@ TEST_P (LoadedPlugin, DawScanShowsNameVendorVersionAndCategory)
 
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (description.version, "1.1.0");
+        EXPECT_EQ (description.version, PLOOM_VERSION);
         EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
     }
 }
@@ -263,7 +263,7 @@ TEST (LoadedVst3, DawProjectKeepsABSlotsPresetNameAndScale)
     auto state = pluginStateInside (saved);
     ASSERT_TRUE (state.isValid());
     EXPECT_EQ (state.getType().toString(), "KELVO_STATE");
-    EXPECT_EQ (state["savedBy"].toString(), "1.1.0");
+    EXPECT_EQ (state["savedBy"].toString(), PLOOM_VERSION);
 
     state.setProperty ("presetName", "Snare Crack", nullptr);
     state.setProperty ("uiScale", 1.5, nullptr);

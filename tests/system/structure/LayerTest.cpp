@@ -33,6 +33,7 @@ namespace
         { "kelvo/ui/widgets", { "kelvo/ui/look", "kelvo/dsp", "kelvo/params" } },
         { "kelvo/ui/shell", with ({ "kelvo/ui/widgets", "kelvo/ui/look", "KelvoBinaryData.h" }, core) },
         { "ploom/engine", core },
+        { "ploom/standalone", {} }, // the application's entry point, compiled into it alone
         { "ploom/editor", with ({ "ploom/engine", "kelvo/ui/shell", "kelvo/ui/widgets", "kelvo/ui/look" }, core) },
     };
 
