@@ -84,8 +84,8 @@ resolves)
     ;;
 
 installs)
-    # dpkg installs it into a root of its own (with its own database) and removes it again,
-    # leaving nothing but the empty database behind.
+    # dpkg installs it into a root of its own (with its own database), upgrades it and removes
+    # it again, leaving nothing but the empty database behind.
     root="$scratch/root"
     admin="$root/var/lib/dpkg"
     mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
@@ -99,6 +99,16 @@ installs)
         [ -e "$root/$path" ] || fail "installed, but /$path is missing"
     done
     echo "installed: $(find "$root/usr" -type f | wc -l) files"
+
+    # An upgrade: the same files as a later version install over it.
+    mkdir -p "$scratch/next"
+    dpkg-deb -R "$deb" "$scratch/next/tree"
+    sed -i 's/^Version: .*/&+1/' "$scratch/next/tree/DEBIAN/control"
+    dpkg-deb --root-owner-group -Znone --build "$scratch/next/tree" "$scratch/next/next.deb" >/dev/null
+    "${dpkg[@]}" --install "$scratch/next/next.deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg could not upgrade it"; }
+    upgraded=$("${dpkg[@]}" --status orvane-transient | sed -n 's/^Version: //p')
+    [ "$upgraded" = "$(dpkg-deb -f "$deb" Version)+1" ] || fail "after the upgrade dpkg has version $upgraded"
+    echo "upgraded to $upgraded"
     "${dpkg[@]}" --purge orvane-transient >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg could not remove it"; }
     left=$(find "$root" -mindepth 1 -not -path "$root/var" -not -path "$root/var/lib" -not -path "$admin" -not -path "$admin/*")
     if [ -n "$left" ]; then
