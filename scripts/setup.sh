@@ -11,7 +11,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
     libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    lilv-utils liblilv-dev jalv xvfb xauth desktop-file-utils
+    lilv-utils liblilv-dev jalv xvfb xauth x11-utils desktop-file-utils
     # Ardour 7's own session code, run without a GUI, reopens a project saved with 1.0.12
     ardour
     # CLAP plug-ins nobody here wrote, for our CLAP host's tests; qtractor's plug-in scanner

@@ -140,6 +140,19 @@ hosts)
 
     "$root/usr/bin/ploom-render" "$fixture" "$scratch/shaped.wav" --preset "Snare Crack" || fail "the installed ploom-render failed"
     [ -s "$scratch/shaped.wav" ] || fail "the installed ploom-render wrote nothing"
+    # The application opens its window and keeps running (on a display, when there is one).
+    if [ -n "${DISPLAY:-}" ]; then
+        "$root/usr/bin/orvane-transient" 2>"$scratch/application.log" &
+        application=$!
+        for _ in $(seq 100); do
+            xwininfo -root -tree 2>/dev/null | grep -q '"Orvane Transient Shaper"' && break
+            kill -0 "$application" 2>/dev/null || { cat "$scratch/application.log" >&2; fail "the application exited"; }
+            sleep 0.1
+        done
+        xwininfo -root -tree | grep -q '"Orvane Transient Shaper"' || fail "the application showed no window"
+        kill "$application"
+        wait "$application" 2>/dev/null || true
+    fi
     echo "every format loaded from the unpacked package"
     ;;
 
