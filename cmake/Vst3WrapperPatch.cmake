@@ -10,8 +10,14 @@
 # - The wrapper's edit controller told the host that every parameter changed from inside
 #   setComponentState, while the host is still in the call that restores the state. Ardour 7
 #   holds its plug-in's process lock across that call and takes it again in restartComponent,
-#   so loading a .vstpreset (its own or a factory one) hung Ardour. The controller now tells the
-#   host once the call has returned; a host that restores a state reads the values anyway.
+#   so loading a .vstpreset (its own or a factory one) hung Ardour. In Ardour (and Mixbus) the
+#   controller now tells the host once the call has returned, from the plug-in's message thread,
+#   which Ardour accepts; every other host is told inside the call as before. (Told later,
+#   JUCE's hosting ran that restart on an instance it had already deleted when no message loop
+#   ran between inserting and removing it: a crash.)
+# - Such a late notice must not reach a handler the host is detaching: sending a restart,
+#   setComponentHandler and terminate exclude each other, so nothing reaches the host's handler
+#   once it has detached it.
 include("${CMAKE_CURRENT_LIST_DIR}/JuceSourcePatch.cmake")
 
 function(kelvo_patch_vst3_wrapper target)
@@ -64,15 +70,75 @@ private:
 #include <juce_audio_plugin_client/utility/juce_WindowsHooks.h>
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>]=]
         "The wrapper's own includes " "${check}")
-    kelvo_patch_juce_source("${dir}/vst3-wrapper-step1.cpp" "${patched}" [=[
+    kelvo_patch_juce_source("${dir}/vst3-wrapper-step1.cpp" "${dir}/vst3-wrapper-step2.cpp" [=[
         if (auto* handler = getComponentHandler())
             handler->restartComponent (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);]=] [=[
-        componentRestarter.restartLater (Vst::kParamValuesChanged);
+        if (restartsAfterStateLoads)
+            componentRestarter.restartLater (Vst::kParamValuesChanged);
+        else if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
 
         return Vst::EditController::setComponentState (stream);]=]
         "The parameter update in JuceVST3EditController::setComponentState " "${check}")
+    kelvo_patch_juce_source("${dir}/vst3-wrapper-step2.cpp" "${dir}/vst3-wrapper-step3.cpp" [=[
+    void restartComponentOnMessageThread (int32 flags) override
+    {
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)]=] [=[
+    // The host detaches its handler before it deletes it: once this has returned, nothing
+    // calls the old one.
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
+    {
+        const ScopedLock sl (componentHandlerLock);
+        return Vst::EditController::setComponentHandler (handler);
+    }
+
+    CriticalSection componentHandlerLock;
+
+    void restartComponentOnMessageThread (int32 flags) override
+    {
+        // On the plug-in's message thread, not the host's: the host cannot detach the handler
+        // while it is being called.
+        const ScopedLock sl (componentHandlerLock);
+
+        if ((flags & pluginShouldBeMarkedDirtyFlag) != 0)]=]
+        "JuceVST3EditController::restartComponentOnMessageThread " "${check}")
+    kelvo_patch_juce_source("${dir}/vst3-wrapper-step3.cpp" "${dir}/vst3-wrapper-step4.cpp" [=[
+        audioProcessor = nullptr;
+
+        return EditController::terminate();]=] [=[
+        audioProcessor = nullptr;
+
+        // Releases the host's handler: not while a restart is being sent to it.
+        const ScopedLock sl (componentHandlerLock);
+        return EditController::terminate();]=]
+        "JuceVST3EditController::terminate " "${check}")
+    kelvo_patch_juce_source("${dir}/vst3-wrapper-step4.cpp" "${dir}/vst3-wrapper-step5.cpp"
+        "        blueCatPatchwork |= isBlueCatHost (context);\n"
+        "        blueCatPatchwork |= isBlueCatHost (context);\n        restartsAfterStateLoads = isArdourHost (context);\n"
+        "JuceVST3EditController::initialize " "${check}")
+    kelvo_patch_juce_source("${dir}/vst3-wrapper-step5.cpp" "${patched}" [=[
+    ComponentRestarter componentRestarter { *this };]=] [=[
+    ComponentRestarter componentRestarter { *this };
+
+    // Ardour (and Mixbus, built on it) takes again, in restartComponent, the lock it holds while
+    // it restores a state: there the notice that the values changed follows the call instead.
+    bool restartsAfterStateLoads = false;
+
+    static bool isArdourHost (FUnknown* context)
+    {
+        VSTComSmartPtr<Vst::IHostApplication> host;
+        host.loadFrom (context);
+        Vst::String128 name;
+
+        if (host == nullptr || host->getName (name) != kResultOk)
+            return false;
+
+        const auto hostName = toString (name);
+        return hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
+    }]=]
+        "JuceVST3EditController's members " "${check}")
 
     kelvo_swap_juce_source(juce_audio_plugin_client_VST3 "${wrapper}" "${patched}")
 endfunction()

@@ -447,3 +447,20 @@ TEST_P (LoadedPlugin, DawChangingTheSampleRateAgainAndAgainKeepsTheSettings)
     EXPECT_FLOAT_EQ (attack->getValue(), before);
     plugin->releaseResources();
 }
+
+// A scan, or an insert undone at once: the host creates instances and deletes them before its
+// message loop runs again. Nothing the plug-in sent the host on the way may arrive afterwards
+// (a restart posted to a deleted instance crashes JUCE's hosting).
+TEST_P (LoadedPlugin, DawRemovingItBeforeItsMessageLoopRunsLeavesNothingBehind)
+{
+    plugin.reset();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto instance = load (GetParam());
+        ASSERT_NE (instance, nullptr);
+        juce::Thread::sleep (50); // the plug-in's own message thread has run by now
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+}
