@@ -36,9 +36,10 @@ function(kelvo_add_layer layer plugin_target)
     target_link_libraries(${plugin_target} PRIVATE ${layer})
 endfunction()
 
-# Links a program against the plug-in's static library and compiles it with the same JUCE
-# settings, so it sees exactly the code the host loads without compiling JUCE again.
-function(kelvo_link_core target)
+# Links a program against the whole plug-in (its shared-code static library: JUCE, the framework
+# and the product) and compiles it with the same JUCE settings, so it runs exactly the code the
+# host loads without compiling JUCE again.
+function(kelvo_link_plugin target)
     target_link_libraries(${target} PRIVATE Ploom)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Ploom,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Ploom,COMPILE_DEFINITIONS>)

@@ -435,9 +435,3 @@ bool KelvoProcessor::toggleLoudnessCompare()
 
 } // namespace kelvo
 
-// The LV2 wrapper's report (see cmake/Lv2WrapperPatch.cmake). Every processor the wrapper runs is
-// made by createPluginFilter, which returns a product of this framework.
-void kelvoInputsConnected (juce::AudioProcessor& processor, bool allConnected) noexcept
-{
-    static_cast<kelvo::KelvoProcessor&> (processor).inputsConnected.store (allConnected, std::memory_order_relaxed);
-}
