@@ -3,7 +3,7 @@
 #include "kelvo/ui/widgets/HelpText.h"
 #include "ploom/editor/DetectorSummary.h"
 #include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom
 {

@@ -7,7 +7,7 @@
 #include "kelvo/ui/widgets/quarn/EngravedCaption.h"
 #include "kelvo/ui/widgets/quarn/Faceplate.h"
 #include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 

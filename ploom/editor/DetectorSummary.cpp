@@ -1,7 +1,7 @@
 #include "ploom/editor/DetectorSummary.h"
 
 #include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom::detector
 {

@@ -4,7 +4,7 @@
 #include "kelvo/ui/widgets/quarn/EngravedCaption.h"
 #include "kelvo/ui/widgets/quarn/Faceplate.h"
 #include "kelvo/ui/widgets/Wheel.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 

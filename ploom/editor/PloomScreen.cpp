@@ -6,7 +6,7 @@
 #include "ploom/editor/DetectorSummary.h"
 #include "ploom/editor/ScreenStyle.h"
 #include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/PlainParameters.h"
 
 #include <gtest/gtest.h>

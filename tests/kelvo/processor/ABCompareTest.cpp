@@ -1,5 +1,5 @@
 #include "kelvo/processor/StateTestSupport.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "kelvo/processor/KelvoProcessor.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/TestAudio.h"

@@ -1,5 +1,5 @@
 #include "kelvo/processor/MessageThreadSignal.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

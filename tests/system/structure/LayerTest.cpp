@@ -32,8 +32,9 @@ namespace
         { "kelvo/ui/look", { "KelvoBinaryData.h" } },
         { "kelvo/ui/widgets", { "kelvo/ui/look", "kelvo/dsp", "kelvo/params" } },
         { "kelvo/ui/shell", with ({ "kelvo/ui/widgets", "kelvo/ui/look", "KelvoBinaryData.h" }, core) },
-        { "ploom/engine", core },
-        { "ploom/editor", with ({ "ploom/engine", "kelvo/ui/shell", "kelvo/ui/widgets", "kelvo/ui/look" }, core) },
+        { "ploom/engine", { "kelvo/dsp" } },
+        { "ploom/plugin", with ({ "ploom/engine" }, core) },
+        { "ploom/editor", with ({ "ploom/plugin", "ploom/engine", "kelvo/ui/shell", "kelvo/ui/widgets", "kelvo/ui/look" }, core) },
     };
 
     const juce::File root (PLOOM_SOURCE_DIR);
