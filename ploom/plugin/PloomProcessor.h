@@ -24,6 +24,9 @@ public:
     // Defined with the editor (ploom/editor/PloomEditor.cpp): the plug-in includes no editor code.
     juce::AudioProcessorEditor* createEditor() override;
 
+    // The product's parameters, typed: what editors attach to, without a look-up by ID.
+    const PloomParameters& getTypedParameters() const noexcept { return params; }
+
     // The hit screen's source of sweep frames (read on the message thread).
     HitDisplayFeed& getHitDisplayFeed() noexcept { return hitDisplayFeed; }
 
