@@ -1,10 +1,6 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
-#include "kelvo/dsp/WideLoops.h"
-
-#include <cstdint>
-#include <cstring>
-
+#include "kelvo/dsp/InputSanitiser.h"
 
 namespace kelvo
 {
@@ -14,20 +10,14 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, productInfo.stateTag, withBypass (std::move (layout), opts)),
       options (opts),
       product (std::move (productInfo)),
       factoryPresets (std::move (presets)),
-      presetManager (parameters, product, factoryPresets),
-      abCompare (parameters)
+      state (*this, withBypass (std::move (layout), opts), product, stateHooks),
+      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (state.getParameterTree().getParameter (SettingsRecord::bypassId))),
+      presetManager (state.getParameterTree(), product, factoryPresets)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (SettingsRecord::bypassId));
     jassert (bypassParameter != nullptr);
-
-    savedTree = parameters.state.createCopy();
-    numEditSlots = getParameters().size();
-    editsWhileReplacing = std::make_unique<std::atomic<float>[]> ((size_t) numEditSlots);
-    parameters.state.addListener (this);
     addListener (this);
     processorLayoutsChanged();
 }
@@ -51,13 +41,22 @@ KelvoProcessor::~KelvoProcessor()
 {
     closeMessageThreadCalls(); // a product that has no hooks to protect may leave it to this
     removeListener (this);
-    parameters.state.removeListener (this);
 }
 
 void KelvoProcessor::closeMessageThreadCalls()
 {
     latencyChanged.close();
-    restoreArrived.close();
+    state.closeMessageThreadCalls();
+}
+
+void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    state.save (destData);
+}
+
+void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    state.restore (data, sizeInBytes);
 }
 
 juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
@@ -167,69 +166,6 @@ juce::AudioProcessorParameter* KelvoProcessor::getBypassParameter() const
     return bypassParameter;
 }
 
-//==============================================================================
-namespace
-{
-    constexpr float sanitiseLimit = 1000000.0f;
-
-    // Whether any sample needs sanitising: not finite, beyond the limit, subnormal or a negative
-    // zero (which becomes +0). A branch-free scan of the bits that the compiler vectorises, so
-    // that clean audio (nearly all of it) costs a fraction of a nanosecond per sample.
-    struct NeedsSanitising
-    {
-        static KELVO_KERNEL void run (const float* data, int numSamples, bool* result) noexcept
-        {
-            constexpr std::uint32_t smallestNormal = 0x00800000u;
-            std::uint32_t limitBits;
-            std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
-
-            std::uint32_t found = 0;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                std::uint32_t bits;
-                std::memcpy (&bits, data + i, sizeof (bits));
-                const auto magnitude = bits & 0x7fffffffu;
-                found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
-            }
-
-            *result = found != 0;
-        }
-    };
-
-    bool needsSanitising (const float* data, int numSamples) noexcept
-    {
-        bool result = false;
-        WideLoops::run<NeedsSanitising> (numSamples, data, numSamples, &result);
-        return result;
-    }
-} // namespace
-
-void KelvoProcessor::sanitise (juce::AudioBuffer<float>& buffer)
-{
-    constexpr float limit = sanitiseLimit;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        if (! needsSanitising (data, buffer.getNumSamples()))
-            continue;
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto x = data[i];
-
-            if (! std::isfinite (x))
-                data[i] = 0.0f;
-            else if (std::abs (x) > limit)
-                data[i] = std::copysign (limit, x);
-            else if (std::abs (x) < std::numeric_limits<float>::min())
-                data[i] = 0.0f; // subnormal: the dry path would copy it through to the host as it is
-        }
-    }
-}
-
 void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -267,10 +203,10 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
-    sanitise (main);
+    sanitiseInput (main);
 
     if (sidechain != nullptr)
-        sanitise (*sidechain);
+        sanitiseInput (*sidechain);
 
     OutputStage::Block block;
     block.bypass = bypassParameter->get();
@@ -388,18 +324,21 @@ void KelvoProcessor::upgradeState (juce::ValueTree&, int) {}
 //==============================================================================
 void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (watchingEdits.load() && parameterIndex >= 0 && parameterIndex < numEditSlots)
-            editsWhileReplacing[(size_t) parameterIndex].store (newValue);
-
-        return;
-    }
-
-    recordUndoValue (parameterIndex);
+    state.parameterChanged (parameterIndex, newValue);
 
     // A turn of a latency-changing control reaches the host before the audio thread catches up.
-    reportLatency();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
+}
+
+void KelvoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    state.gestureBegan (parameterIndex);
+}
+
+void KelvoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    state.gestureEnded (parameterIndex);
 }
 
 //==============================================================================
