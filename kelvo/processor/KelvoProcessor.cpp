@@ -124,7 +124,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     const auto n = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
 
     if (options.monoToStereo)
-        sidechainScratch.setSize (2, maxBlock);
+        sidechainInput.prepare (maxBlock);
 
     outputStage.prepare (sampleRate, maxBlock, n, bypassParameter->get(), deltaOn.load());
     currentSampleRate = sampleRate;
@@ -137,8 +137,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     preparing = false;
     prepared = true;
-    sidechainSignal.store (false);
-    transportWasPlaying = false;
+    sidechainInput.restart();
 
     resetDsp();
 
@@ -178,26 +177,11 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     auto main = getBusBuffer (buffer, false, 0);
 
-    juce::AudioBuffer<float> sidechainView;
-    juce::AudioBuffer<float>* sidechain = nullptr;
-
-    // A host may hand over fewer channels than the layout names: then there is no sidechain.
-    if (const auto side = sidechainChannels.load (std::memory_order_relaxed);
-        side != 0 && inputsConnected.load (std::memory_order_relaxed) && buffer.getNumChannels() >= (side >> 8) + (side & 0xff))
-    {
-        sidechainView.setDataToReferTo (buffer.getArrayOfWritePointers() + (side >> 8), side & 0xff, numSamples);
-        sidechain = &sidechainView;
-    }
+    auto* sidechain = sidechainInput.find (buffer, inputsConnected.load (std::memory_order_relaxed));
 
     if (getMainBusNumInputChannels() == 1 && main.getNumChannels() == 2)
     {
-        if (sidechain != nullptr)
-        {
-            sidechainScratch.setSize (juce::jmax (2, sidechain->getNumChannels()), numSamples, false, false, true);
-            for (int ch = 0; ch < sidechain->getNumChannels(); ++ch)
-                sidechainScratch.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
-            sidechainView.setDataToReferTo (sidechainScratch.getArrayOfWritePointers(), sidechain->getNumChannels(), numSamples);
-        }
+        sidechainInput.copyAside (numSamples);
 
         if (numSamples > 0 && ! buffer.hasBeenCleared())
             main.copyFrom (1, 0, main, 0, 0, numSamples);
@@ -218,7 +202,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     bool playing = false, playingFromStart = false;
     block.timelinePosition = readTimelinePosition (playing, playingFromStart);
     blockStartsAfterSilence = playingFromStart || startsAfterSilence.load();
-    watchSidechain (sidechain, playing);
+    sidechainInput.watch (playing);
 
     outputStage.process (main, sidechain, block, stageHooks);
     processMonitor (main);
@@ -233,13 +217,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void KelvoProcessor::processorLayoutsChanged()
 {
-    auto side = 0;
-
-    if (auto* bus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr; bus != nullptr && bus->isEnabled())
-        if (const auto count = bus->getNumberOfChannels(); count > 0 && count < 256)
-            side = (getChannelIndexInProcessBlockBuffer (true, 1, 0) << 8) | count;
-
-    sidechainChannels.store (side, std::memory_order_relaxed);
+    sidechainInput.followLayout (*this);
 }
 
 juce::int64 KelvoProcessor::readTimelinePosition (bool& playing, bool& playingFromStart)
@@ -261,23 +239,6 @@ juce::int64 KelvoProcessor::readTimelinePosition (bool& playing, bool& playingFr
     }
 
     return -1;
-}
-
-void KelvoProcessor::watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept
-{
-    auto heard = sidechainSignal.load (std::memory_order_relaxed) && ! (playing && ! transportWasPlaying);
-    transportWasPlaying = playing;
-
-    // Once heard, nothing more to look at until playback starts again.
-    for (int ch = 0; sidechain != nullptr && ! heard && ch < sidechain->getNumChannels(); ++ch)
-    {
-        const auto* data = sidechain->getReadPointer (ch);
-
-        for (int i = 0; i < sidechain->getNumSamples() && ! heard; ++i)
-            heard = data[i] != 0.0f;
-    }
-
-    sidechainSignal.store (heard, std::memory_order_relaxed);
 }
 
 bool KelvoProcessor::hasSidechain() const

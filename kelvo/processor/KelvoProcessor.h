@@ -10,6 +10,7 @@
 #include "kelvo/processor/MessageThreadSignal.h"
 #include "kelvo/processor/OutputStage.h"
 #include "kelvo/processor/PluginState.h"
+#include "kelvo/processor/SidechainInput.h"
 #include "kelvo/product/ProductInfo.h"
 
 #include <atomic>
@@ -116,7 +117,7 @@ public:
     // Whether the sidechain has carried anything but digital silence since playback started
     // (the processor prepared, or the host's transport started). An LV2 host feeds a sidechain
     // that nothing is routed to with silence: this is all the plug-in can tell of it.
-    bool sidechainHeard() const noexcept { return sidechainSignal.load (std::memory_order_relaxed); }
+    bool sidechainHeard() const noexcept { return sidechainInput.heard(); }
 
     // Every run starts after silence: set by an offline renderer of files, before whose first
     // sample there is nothing. In a host it stays off, and a run counts as starting after
@@ -174,8 +175,6 @@ private:
     // The host's timeline position in samples while it plays, else -1; playing while the host
     // says it plays, playingFromStart when it plays at position 0 or earlier.
     juce::int64 readTimelinePosition (bool& playing, bool& playingFromStart);
-    // Watches the sidechain for a signal, anew from each start of playback.
-    void watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept;
 
     // The product's hooks as the output stage calls them.
     struct StageHooks : OutputStage::Product
@@ -212,7 +211,7 @@ private:
     PresetManager presetManager;
 
     LevelMeterSource outputMeter;
-    juce::AudioBuffer<float> sidechainScratch;
+    SidechainInput sidechainInput;
     OutputStage outputStage;
     StageHooks stageHooks { *this };
     bool compareActive = false, compareSavedMatch = false;
@@ -221,12 +220,6 @@ private:
     std::atomic<bool> resetRequested { false };
 
     bool blockStartsAfterSilence = false; // audio thread
-    bool transportWasPlaying = false;     // audio thread
-    std::atomic<bool> sidechainSignal { false };
-
-    // Where the sidechain's channels sit in processBlock's buffer: (first channel << 8) | count,
-    // 0 without one. Worked out when the layout changes, so that a block only reads it.
-    std::atomic<int> sidechainChannels { 0 };
     double currentSampleRate = 44100.0;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
