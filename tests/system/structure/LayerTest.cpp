@@ -41,13 +41,18 @@ namespace
         return rows;
     }
 
-    const std::vector<Row> table = readTable();
+    // Read on first use: a global read at start-up would run before JUCE's own globals exist.
+    const std::vector<Row>& layerTable()
+    {
+        static const auto rows = readTable();
+        return rows;
+    }
 
     const Row* rowOf (const juce::String& path)
     {
         const Row* best = nullptr;
 
-        for (const auto& row : table)
+        for (const auto& row : layerTable())
             if (path.startsWith (row.folder + "/") && (best == nullptr || row.folder.length() > best->folder.length()))
                 best = &row;
 
@@ -60,7 +65,7 @@ namespace
         juce::StringArray folders (row.folder);
 
         for (const auto& use : row.uses)
-            for (const auto& other : table)
+            for (const auto& other : layerTable())
                 if (other.folder == use || other.library == use)
                     folders.addIfNotAlreadyThere (other.folder);
 
@@ -107,6 +112,7 @@ namespace
 
 TEST (Layers, EachRowUsesOnlyRowsAboveIt)
 {
+    const auto& table = layerTable();
     ASSERT_GT (table.size(), 10u) << "cmake/Layers.txt was not read from " << root.getFullPathName();
 
     for (size_t i = 0; i < table.size(); ++i)
