@@ -13,9 +13,9 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
       options (opts),
       product (std::move (productInfo)),
       factoryPresets (std::move (presets)),
-      state (*this, withBypass (std::move (layout), opts), product, stateHooks),
-      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (state.getParameterTree().getParameter (SettingsRecord::bypassId))),
-      presetManager (state.getParameterTree(), product, factoryPresets)
+      pluginState (*this, withBypass (std::move (layout), opts), product, stateHooks),
+      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (pluginState.getParameterTree().getParameter (SettingsRecord::bypassId))),
+      presetManager (pluginState.getParameterTree(), product, factoryPresets)
 {
     jassert (bypassParameter != nullptr);
     addListener (this);
@@ -46,17 +46,17 @@ KelvoProcessor::~KelvoProcessor()
 void KelvoProcessor::closeMessageThreadCalls()
 {
     latencyChanged.close();
-    state.closeMessageThreadCalls();
+    pluginState.closeMessageThreadCalls();
 }
 
 void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    state.save (destData);
+    pluginState.save (destData);
 }
 
 void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    state.restore (data, sizeInBytes);
+    pluginState.restore (data, sizeInBytes);
 }
 
 juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
@@ -285,7 +285,7 @@ void KelvoProcessor::upgradeState (juce::ValueTree&, int) {}
 //==============================================================================
 void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    state.parameterChanged (parameterIndex, newValue);
+    pluginState.parameterChanged (parameterIndex, newValue);
 
     // A turn of a latency-changing control reaches the host before the audio thread catches up.
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -294,12 +294,12 @@ void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
 
 void KelvoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    state.gestureBegan (parameterIndex);
+    pluginState.gestureBegan (parameterIndex);
 }
 
 void KelvoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
 {
-    state.gestureEnded (parameterIndex);
+    pluginState.gestureEnded (parameterIndex);
 }
 
 //==============================================================================

@@ -82,7 +82,7 @@ public:
     //==============================================================================
     // Services for products and editors.
     void setDspLatency (int samples);
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return state.getParameterTree(); }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return pluginState.getParameterTree(); }
     double getSampleRateValue() const noexcept { return currentSampleRate; }
     bool isFirstBlock() const noexcept { return outputStage.isFirstBlock(); }
     // During processDsp: whether the current run starts after silence (see startsAfterSilence),
@@ -91,9 +91,9 @@ public:
     const ProductInfo& getProductInfo() const noexcept { return product; }
     const juce::String& getProductName() const noexcept { return product.presetFolder; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
-    juce::UndoManager& getUndoManager() noexcept { return state.getUndoManager(); }
+    juce::UndoManager& getUndoManager() noexcept { return pluginState.getUndoManager(); }
     PresetManager& getPresetManager() noexcept { return presetManager; }
-    ABCompare& getABCompare() noexcept { return state.getABCompare(); }
+    ABCompare& getABCompare() noexcept { return pluginState.getABCompare(); }
 
     // Settings records ("SNAPSHOT"): the parameters except "bypass", as A/B slots, user
     // presets and the Default preset store them (SettingsRecord).
@@ -102,8 +102,8 @@ public:
     void resetToDefaults() { SettingsRecord::resetToDefaults (getParameterTree()); }
 
     // The editor's scale, kept in the state so that it travels with the project.
-    float getUiScale() const { return state.getUiScale(); }
-    void setUiScale (float scale) { state.setUiScale (scale); }
+    float getUiScale() const { return pluginState.getUiScale(); }
+    void setUiScale (float scale) { pluginState.setUiScale (scale); }
 
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
@@ -206,7 +206,7 @@ private:
     const ProductInfo product;
     const std::vector<FactoryPreset> factoryPresets;
     StateHooks stateHooks { *this };
-    PluginState state;
+    PluginState pluginState;
     juce::AudioParameterBool* bypassParameter = nullptr;
     PresetManager presetManager;
 
