@@ -11,7 +11,7 @@
 //   ploom_bench --benchmark_filter=Editor --benchmark_min_time=1
 
 #include "ploom/editor/PloomEditor.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <benchmark/benchmark.h>
 

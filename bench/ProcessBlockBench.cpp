@@ -10,7 +10,7 @@
 //   ploom_bench --benchmark_min_time=2
 
 #include "DemoLoop.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "ploom/engine/TransientEngine.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "kelvo/ui/shell/ForcedSkin.h"
 #include "kelvo/ui/shell/HeaderBar.h"
 #include "kelvo/ui/shell/PresetBrowser.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "tools/headless/EmptyShellEditor.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "kelvo/ui/widgets/Knob.h"
 #include "kelvo/ui/widgets/quarn/Faceplate.h"
 #include "kelvo/ui/widgets/quarn/OutputStrip.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -36,9 +36,60 @@ function(kelvo_add_layer layer plugin_target)
     target_link_libraries(${plugin_target} PRIVATE ${layer})
 endfunction()
 
-# Links a program against the plug-in's static library and compiles it with the same JUCE
-# settings, so it sees exactly the code the host loads without compiling JUCE again.
-function(kelvo_link_core target)
+# Every layer library the table names (cmake/Layers.txt, which the structure test reads too),
+# in the table's order: each gets the sources of its folders and, as USES, the libraries that
+# its folders' rows name (directly or through one of their folders).
+function(kelvo_add_layers plugin_target table)
+    set(table_file "${CMAKE_CURRENT_SOURCE_DIR}/${table}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table_file}")
+    file(STRINGS "${table_file}" lines)
+    set(libraries)
+
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        if(line STREQUAL "" OR line MATCHES "^#")
+            continue()
+        endif()
+
+        string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+        list(POP_FRONT fields folder library)
+        set(library_of_${folder} "${library}")
+        set(uses_of_${folder} ${fields})
+
+        if(NOT library STREQUAL "-")
+            list(APPEND folders_of_${library} ${folder})
+            if(NOT library IN_LIST libraries)
+                list(APPEND libraries ${library})
+            endif()
+        endif()
+    endforeach()
+
+    foreach(library IN LISTS libraries)
+        set(uses)
+        foreach(folder IN LISTS folders_of_${library})
+            foreach(use IN LISTS uses_of_${folder})
+                if(DEFINED library_of_${use})
+                    set(used "${library_of_${use}}")
+                elseif(use IN_LIST libraries)
+                    set(used "${use}")
+                else()
+                    continue() # a single header
+                endif()
+
+                if(NOT used STREQUAL library AND NOT used STREQUAL "-" AND NOT used IN_LIST uses)
+                    list(APPEND uses ${used})
+                endif()
+            endforeach()
+        endforeach()
+
+        kelvo_add_layer(${library} ${plugin_target} FOLDERS ${folders_of_${library}} USES ${uses})
+    endforeach()
+endfunction()
+
+# Links a program against the whole plug-in (its shared-code static library: JUCE, the framework
+# and the product) and compiles it with the same JUCE settings, so it runs exactly the code the
+# host loads without compiling JUCE again.
+function(kelvo_link_plugin target)
     target_link_libraries(${target} PRIVATE Ploom)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Ploom,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Ploom,COMPILE_DEFINITIONS>)

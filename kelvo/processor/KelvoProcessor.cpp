@@ -1,10 +1,6 @@
 #include "kelvo/processor/KelvoProcessor.h"
 
-#include "kelvo/dsp/WideLoops.h"
-
-#include <cstdint>
-#include <cstring>
-
+#include "kelvo/dsp/InputSanitiser.h"
 
 namespace kelvo
 {
@@ -14,20 +10,14 @@ KelvoProcessor::KelvoProcessor (juce::AudioProcessorValueTreeState::ParameterLay
                                 std::vector<FactoryPreset> presets,
                                 Options opts)
     : juce::AudioProcessor (makeBuses (opts)),
-      parameters (*this, &undoManager, productInfo.stateTag, withBypass (std::move (layout), opts)),
       options (opts),
       product (std::move (productInfo)),
       factoryPresets (std::move (presets)),
-      presetManager (parameters, product, factoryPresets),
-      abCompare (parameters)
+      pluginState (*this, withBypass (std::move (layout), opts), product, stateHooks),
+      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (pluginState.getParameterTree().getParameter (SettingsRecord::bypassId))),
+      presetManager (pluginState.getParameterTree(), product, factoryPresets)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (SettingsRecord::bypassId));
     jassert (bypassParameter != nullptr);
-
-    savedTree = parameters.state.createCopy();
-    numEditSlots = getParameters().size();
-    editsWhileReplacing = std::make_unique<std::atomic<float>[]> ((size_t) numEditSlots);
-    parameters.state.addListener (this);
     addListener (this);
     processorLayoutsChanged();
 }
@@ -51,13 +41,22 @@ KelvoProcessor::~KelvoProcessor()
 {
     closeMessageThreadCalls(); // a product that has no hooks to protect may leave it to this
     removeListener (this);
-    parameters.state.removeListener (this);
 }
 
 void KelvoProcessor::closeMessageThreadCalls()
 {
     latencyChanged.close();
-    restoreArrived.close();
+    pluginState.closeMessageThreadCalls();
+}
+
+void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    pluginState.save (destData);
+}
+
+void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    pluginState.restore (data, sizeInBytes);
 }
 
 juce::AudioProcessor::BusesProperties KelvoProcessor::makeBuses (Options opts)
@@ -125,7 +124,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     const auto n = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
 
     if (options.monoToStereo)
-        sidechainScratch.setSize (2, maxBlock);
+        sidechainInput.prepare (maxBlock);
 
     outputStage.prepare (sampleRate, maxBlock, n, bypassParameter->get(), deltaOn.load());
     currentSampleRate = sampleRate;
@@ -138,8 +137,7 @@ void KelvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     preparing = false;
     prepared = true;
-    sidechainSignal.store (false);
-    transportWasPlaying = false;
+    sidechainInput.restart();
 
     resetDsp();
 
@@ -167,69 +165,6 @@ juce::AudioProcessorParameter* KelvoProcessor::getBypassParameter() const
     return bypassParameter;
 }
 
-//==============================================================================
-namespace
-{
-    constexpr float sanitiseLimit = 1000000.0f;
-
-    // Whether any sample needs sanitising: not finite, beyond the limit, subnormal or a negative
-    // zero (which becomes +0). A branch-free scan of the bits that the compiler vectorises, so
-    // that clean audio (nearly all of it) costs a fraction of a nanosecond per sample.
-    struct NeedsSanitising
-    {
-        static KELVO_KERNEL void run (const float* data, int numSamples, bool* result) noexcept
-        {
-            constexpr std::uint32_t smallestNormal = 0x00800000u;
-            std::uint32_t limitBits;
-            std::memcpy (&limitBits, &sanitiseLimit, sizeof (limitBits));
-
-            std::uint32_t found = 0;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                std::uint32_t bits;
-                std::memcpy (&bits, data + i, sizeof (bits));
-                const auto magnitude = bits & 0x7fffffffu;
-                found |= (std::uint32_t) ((magnitude - smallestNormal) > (limitBits - smallestNormal)) & (std::uint32_t) (bits != 0);
-            }
-
-            *result = found != 0;
-        }
-    };
-
-    bool needsSanitising (const float* data, int numSamples) noexcept
-    {
-        bool result = false;
-        WideLoops::run<NeedsSanitising> (numSamples, data, numSamples, &result);
-        return result;
-    }
-} // namespace
-
-void KelvoProcessor::sanitise (juce::AudioBuffer<float>& buffer)
-{
-    constexpr float limit = sanitiseLimit;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        if (! needsSanitising (data, buffer.getNumSamples()))
-            continue;
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto x = data[i];
-
-            if (! std::isfinite (x))
-                data[i] = 0.0f;
-            else if (std::abs (x) > limit)
-                data[i] = std::copysign (limit, x);
-            else if (std::abs (x) < std::numeric_limits<float>::min())
-                data[i] = 0.0f; // subnormal: the dry path would copy it through to the host as it is
-        }
-    }
-}
-
 void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -242,35 +177,20 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     auto main = getBusBuffer (buffer, false, 0);
 
-    juce::AudioBuffer<float> sidechainView;
-    juce::AudioBuffer<float>* sidechain = nullptr;
-
-    // A host may hand over fewer channels than the layout names: then there is no sidechain.
-    if (const auto side = sidechainChannels.load (std::memory_order_relaxed);
-        side != 0 && inputsConnected.load (std::memory_order_relaxed) && buffer.getNumChannels() >= (side >> 8) + (side & 0xff))
-    {
-        sidechainView.setDataToReferTo (buffer.getArrayOfWritePointers() + (side >> 8), side & 0xff, numSamples);
-        sidechain = &sidechainView;
-    }
+    auto* sidechain = sidechainInput.find (buffer, inputsConnected.load (std::memory_order_relaxed));
 
     if (getMainBusNumInputChannels() == 1 && main.getNumChannels() == 2)
     {
-        if (sidechain != nullptr)
-        {
-            sidechainScratch.setSize (juce::jmax (2, sidechain->getNumChannels()), numSamples, false, false, true);
-            for (int ch = 0; ch < sidechain->getNumChannels(); ++ch)
-                sidechainScratch.copyFrom (ch, 0, *sidechain, ch, 0, numSamples);
-            sidechainView.setDataToReferTo (sidechainScratch.getArrayOfWritePointers(), sidechain->getNumChannels(), numSamples);
-        }
+        sidechainInput.copyAside (numSamples);
 
         if (numSamples > 0 && ! buffer.hasBeenCleared())
             main.copyFrom (1, 0, main, 0, 0, numSamples);
     }
 
-    sanitise (main);
+    sanitiseInput (main);
 
     if (sidechain != nullptr)
-        sanitise (*sidechain);
+        sanitiseInput (*sidechain);
 
     OutputStage::Block block;
     block.bypass = bypassParameter->get();
@@ -282,7 +202,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     bool playing = false, playingFromStart = false;
     block.timelinePosition = readTimelinePosition (playing, playingFromStart);
     blockStartsAfterSilence = playingFromStart || startsAfterSilence.load();
-    watchSidechain (sidechain, playing);
+    sidechainInput.watch (playing);
 
     outputStage.process (main, sidechain, block, stageHooks);
     processMonitor (main);
@@ -297,13 +217,7 @@ void KelvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void KelvoProcessor::processorLayoutsChanged()
 {
-    auto side = 0;
-
-    if (auto* bus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr; bus != nullptr && bus->isEnabled())
-        if (const auto count = bus->getNumberOfChannels(); count > 0 && count < 256)
-            side = (getChannelIndexInProcessBlockBuffer (true, 1, 0) << 8) | count;
-
-    sidechainChannels.store (side, std::memory_order_relaxed);
+    sidechainInput.followLayout (*this);
 }
 
 juce::int64 KelvoProcessor::readTimelinePosition (bool& playing, bool& playingFromStart)
@@ -325,23 +239,6 @@ juce::int64 KelvoProcessor::readTimelinePosition (bool& playing, bool& playingFr
     }
 
     return -1;
-}
-
-void KelvoProcessor::watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept
-{
-    auto heard = sidechainSignal.load (std::memory_order_relaxed) && ! (playing && ! transportWasPlaying);
-    transportWasPlaying = playing;
-
-    // Once heard, nothing more to look at until playback starts again.
-    for (int ch = 0; sidechain != nullptr && ! heard && ch < sidechain->getNumChannels(); ++ch)
-    {
-        const auto* data = sidechain->getReadPointer (ch);
-
-        for (int i = 0; i < sidechain->getNumSamples() && ! heard; ++i)
-            heard = data[i] != 0.0f;
-    }
-
-    sidechainSignal.store (heard, std::memory_order_relaxed);
 }
 
 bool KelvoProcessor::hasSidechain() const
@@ -388,18 +285,21 @@ void KelvoProcessor::upgradeState (juce::ValueTree&, int) {}
 //==============================================================================
 void KelvoProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (watchingEdits.load() && parameterIndex >= 0 && parameterIndex < numEditSlots)
-            editsWhileReplacing[(size_t) parameterIndex].store (newValue);
-
-        return;
-    }
-
-    recordUndoValue (parameterIndex);
+    pluginState.parameterChanged (parameterIndex, newValue);
 
     // A turn of a latency-changing control reaches the host before the audio thread catches up.
-    reportLatency();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
+}
+
+void KelvoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    pluginState.gestureBegan (parameterIndex);
+}
+
+void KelvoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    pluginState.gestureEnded (parameterIndex);
 }
 
 //==============================================================================
@@ -435,9 +335,3 @@ bool KelvoProcessor::toggleLoudnessCompare()
 
 } // namespace kelvo
 
-// The LV2 wrapper's report (see cmake/Lv2WrapperPatch.cmake). Every processor the wrapper runs is
-// made by createPluginFilter, which returns a product of this framework.
-void kelvoInputsConnected (juce::AudioProcessor& processor, bool allConnected) noexcept
-{
-    static_cast<kelvo::KelvoProcessor&> (processor).inputsConnected.store (allConnected, std::memory_order_relaxed);
-}

@@ -9,10 +9,11 @@
 #include "kelvo/processor/ABCompare.h"
 #include "kelvo/processor/MessageThreadSignal.h"
 #include "kelvo/processor/OutputStage.h"
+#include "kelvo/processor/PluginState.h"
+#include "kelvo/processor/SidechainInput.h"
 #include "kelvo/product/ProductInfo.h"
 
 #include <atomic>
-#include <set>
 
 namespace kelvo
 {
@@ -27,17 +28,14 @@ struct KelvoProcessorOptions
     bool bypassInLayout = false;
 };
 
-// Base of every product processor: owns the parameter tree, the undo history and the
-// shared output stage, and calls the product's hooks from the audio callbacks.
+// Base of every product processor: owns the plug-in's state (parameters, undo, A/B, the host
+// state: PluginState), the presets and the shared output stage, and calls the product's hooks
+// from the audio callbacks.
 //
-// Threads: the live state tree and the undo manager belong to the message thread. Hosts may
-// save and restore from any thread, so a save reads a copy of the tree that the message thread
-// keeps up to date (plus the parameters' atomic values), and a restore made elsewhere sets the
-// parameters at once and hands the tree itself to the message thread. The audio thread never
-// tells the host about latency itself: it publishes the value, and the message thread reports it.
+// Threads: the audio thread never tells the host about latency itself: it publishes the value,
+// and the message thread reports it.
 class KelvoProcessor : public juce::AudioProcessor,
-                       private juce::AudioProcessorListener,
-                       private juce::ValueTree::Listener
+                       private juce::AudioProcessorListener
 {
 public:
     using Options = KelvoProcessorOptions;
@@ -84,7 +82,7 @@ public:
     //==============================================================================
     // Services for products and editors.
     void setDspLatency (int samples);
-    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return pluginState.getParameterTree(); }
     double getSampleRateValue() const noexcept { return currentSampleRate; }
     bool isFirstBlock() const noexcept { return outputStage.isFirstBlock(); }
     // During processDsp: whether the current run starts after silence (see startsAfterSilence),
@@ -93,19 +91,19 @@ public:
     const ProductInfo& getProductInfo() const noexcept { return product; }
     const juce::String& getProductName() const noexcept { return product.presetFolder; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    juce::UndoManager& getUndoManager() noexcept { return pluginState.getUndoManager(); }
     PresetManager& getPresetManager() noexcept { return presetManager; }
-    ABCompare& getABCompare() noexcept { return abCompare; }
+    ABCompare& getABCompare() noexcept { return pluginState.getABCompare(); }
 
     // Settings records ("SNAPSHOT"): the parameters except "bypass", as A/B slots, user
     // presets and the Default preset store them (SettingsRecord).
-    juce::ValueTree captureSettings() { return SettingsRecord::capture (parameters); }
-    void applySettings (const juce::ValueTree& record) { SettingsRecord::apply (parameters, record); }
-    void resetToDefaults() { SettingsRecord::resetToDefaults (parameters); }
+    juce::ValueTree captureSettings() { return SettingsRecord::capture (getParameterTree()); }
+    void applySettings (const juce::ValueTree& record) { SettingsRecord::apply (getParameterTree(), record); }
+    void resetToDefaults() { SettingsRecord::resetToDefaults (getParameterTree()); }
 
     // The editor's scale, kept in the state so that it travels with the project.
-    float getUiScale() const;
-    void setUiScale (float scale);
+    float getUiScale() const { return pluginState.getUiScale(); }
+    void setUiScale (float scale) { pluginState.setUiScale (scale); }
 
     std::atomic<bool> deltaOn { false };
     std::atomic<bool> matchOn { false };
@@ -119,7 +117,7 @@ public:
     // Whether the sidechain has carried anything but digital silence since playback started
     // (the processor prepared, or the host's transport started). An LV2 host feeds a sidechain
     // that nothing is routed to with silence: this is all the plug-in can tell of it.
-    bool sidechainHeard() const noexcept { return sidechainSignal.load (std::memory_order_relaxed); }
+    bool sidechainHeard() const noexcept { return sidechainInput.heard(); }
 
     // Every run starts after silence: set by an offline renderer of files, before whose first
     // sample there is nothing. In a host it stays off, and a run counts as starting after
@@ -168,31 +166,15 @@ private:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
     void processorLayoutsChanged() override;
-    void recordUndoValue (int parameterIndex);
-
-    // State shared with other threads (KelvoProcessorState.cpp).
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { refreshSavedTree(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { refreshSavedTree(); }
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { refreshSavedTree(); }
-    void valueTreeRedirected (juce::ValueTree&) override { refreshSavedTree(); }
-    void refreshSavedTree();
-    void replaceLiveState (juce::ValueTree tree, bool keepCurrentValues = false);
-    void applyParameterValues (const juce::ValueTree& tree);
-    void writeCurrentValues (juce::ValueTree& tree) const;
-    void finishRestore();
 
     // Tells the host the latency the product wants. Message thread.
     void reportLatency();
 
     static BusesProperties makeBuses (Options);
     static juce::AudioProcessorValueTreeState::ParameterLayout withBypass (juce::AudioProcessorValueTreeState::ParameterLayout, Options);
-    static void sanitise (juce::AudioBuffer<float>&);
     // The host's timeline position in samples while it plays, else -1; playing while the host
     // says it plays, playingFromStart when it plays at position 0 or earlier.
     juce::int64 readTimelinePosition (bool& playing, bool& playingFromStart);
-    // Watches the sidechain for a signal, anew from each start of playback.
-    void watchSidechain (const juce::AudioBuffer<float>* sidechain, bool playing) noexcept;
 
     // The product's hooks as the output stage calls them.
     struct StageHooks : OutputStage::Product
@@ -206,21 +188,30 @@ private:
         KelvoProcessor& owner;
     };
 
+    // The processor's hooks as the state calls them.
+    struct StateHooks : PluginState::Owner
+    {
+        explicit StateHooks (KelvoProcessor& p) : owner (p) {}
+        void upgradeState (juce::ValueTree& tree, int fromVersion) override { owner.upgradeState (tree, fromVersion); }
+        // Parameter changes off the message thread tell the host nothing, and the audio thread
+        // may be stopped: the restored settings' latency is reported from the message thread.
+        void restoredOffMessageThread() override { owner.latencyChanged.raise(); }
+        KelvoProcessor& owner;
+    };
+
     //==============================================================================
     static ProductInfo withPresetFolder (const juce::String& presetFolder);
 
-    juce::UndoManager undoManager { 30000, 30 };
-    std::set<int> openGestures;
-    juce::AudioProcessorValueTreeState parameters;
-    juce::AudioParameterBool* bypassParameter = nullptr;
     const Options options;
     const ProductInfo product;
     const std::vector<FactoryPreset> factoryPresets;
+    StateHooks stateHooks { *this };
+    PluginState pluginState;
+    juce::AudioParameterBool* bypassParameter = nullptr;
     PresetManager presetManager;
-    ABCompare abCompare;
 
     LevelMeterSource outputMeter;
-    juce::AudioBuffer<float> sidechainScratch;
+    SidechainInput sidechainInput;
     OutputStage outputStage;
     StageHooks stageHooks { *this };
     bool compareActive = false, compareSavedMatch = false;
@@ -229,12 +220,6 @@ private:
     std::atomic<bool> resetRequested { false };
 
     bool blockStartsAfterSilence = false; // audio thread
-    bool transportWasPlaying = false;     // audio thread
-    std::atomic<bool> sidechainSignal { false };
-
-    // Where the sidechain's channels sit in processBlock's buffer: (first channel << 8) | count,
-    // 0 without one. Worked out when the layout changes, so that a block only reads it.
-    std::atomic<int> sidechainChannels { 0 };
     double currentSampleRate = 44100.0;
     std::atomic<bool> prepared { false };
     std::atomic<bool> preparing { false };
@@ -244,24 +229,9 @@ private:
     // tries it: it never waits for a prepare.
     juce::CriticalSection latencyReportLock;
 
-    // Guards savedTree and pendingRestore. Never held together with the A/B store's lock.
-    juce::CriticalSection stateLock;
-    juce::ValueTree savedTree;       // copy of the live tree for saving; never written once published
-    juce::ValueTree pendingRestore;  // a restore from another thread, waiting for the message thread
-    bool replacingLiveState = false; // message thread
-
-    // While the message thread replaces the live tree, a host's edit on another thread could be
-    // set back by the replace: it is kept here (normalised; NaN for none) and applied again after.
-    std::atomic<bool> watchingEdits { false };
-    std::unique_ptr<std::atomic<float>[]> editsWhileReplacing;
-    int numEditSlots = 0;
-
-    // Raised by the audio thread when it publishes a new latency, and posted by a restore made
-    // off the message thread. Declared last, so that they are gone before anything their calls use.
+    // Raised by the audio thread when it publishes a new latency, and by a restore made off the
+    // message thread. Declared last, so that it is gone before anything its call uses.
     MessageThreadSignal latencyChanged { [this] { reportLatency(); } };
-    MessageThreadSignal restoreArrived { [this] { finishRestore(); } };
-
-    friend class KelvoProcessorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoProcessor)
 };

@@ -3,11 +3,8 @@
 #include "kelvo/ui/look/Fonts.h"
 #include "kelvo/ui/look/Palette.h"
 #include "kelvo/ui/look/TextDrawing.h"
-#include "kelvo/ui/widgets/HelpText.h"
 #include "kelvo/ui/widgets/quarn/EngravedCaption.h"
-#include "kelvo/ui/widgets/quarn/Faceplate.h"
-#include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 
@@ -18,12 +15,6 @@ namespace
 {
     using Style = kelvo::Knob::Style;
 
-    juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
 
     constexpr int plateVariant = 23;
     constexpr float column = (float) DetectorPanel::columnWidth;
@@ -36,19 +27,20 @@ namespace
 } // namespace
 
 DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anchorIn)
-    : processor (processorIn),
+    : PlateComponent (plateVariant),
+      processor (processorIn),
       anchor (anchorIn),
       keyOffered (processorIn.offersKeyInput()),
-      lowCutKnob (parameterOf (processorIn, ParameterTable::focusLow.id), &processorIn.getUndoManager(), "Low Cut",
+      lowCutKnob (*processorIn.getTypedParameters().focusLow, &processorIn.getUndoManager(), "Low Cut",
                   Style::unipolar),
-      highCutKnob (parameterOf (processorIn, ParameterTable::focusHigh.id), &processorIn.getUndoManager(), "High Cut",
+      highCutKnob (*processorIn.getTypedParameters().focusHigh, &processorIn.getUndoManager(), "High Cut",
                    Style::unipolar),
       listenChip ("Listen"),
       keySwitch ({ "INT", "EXT" }, "Key"),
-      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { showKey(); },
+      keyAttachment (*processorIn.getTypedParameters().key, [this] (float) { showKey(); },
                      &processorIn.getUndoManager()),
       stereoSwitch ({ "LINK", "DUAL", "M-S" }, "Stereo"),
-      stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { showStereo(); },
+      stereoAttachment (*processorIn.getTypedParameters().stereo, [this] (float) { showStereo(); },
                         &processorIn.getUndoManager())
 {
     setTitle ("Detector");
@@ -72,7 +64,7 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
     listenChip.setOn (processor.listenOn.load(), true);
     listenChip.onToggle = [this] (bool on) { processor.listenOn.store (on); };
 
-    const std::pair<juce::Component*, juce::String> help[] = {
+    addControlsWithHelp ({
         { &lowCutKnob, "Low Cut: the detector ignores the lows below this (Off = all). It changes what finds the hits, not the sound" },
         { &highCutKnob, "High Cut: the detector ignores the highs above this (Off = all). It changes what finds the hits, not the sound" },
         { &keySwitch, keyOffered ? "Key: INT = the detector hears the input, EXT = the key input (the host's sidechain)"
@@ -80,14 +72,7 @@ DetectorPanel::DetectorPanel (PloomProcessor& processorIn, juce::Component& anch
         { &listenChip, "Listen: hear what the detector hears (the input or the key, after Low Cut and High Cut)" },
         { &stereoSwitch, "Stereo: LINK = one detector and gain for both channels, DUAL = left and right each their own, "
                          "M-S = the mid and the side each their own" },
-    };
-
-    for (const auto& [component, text] : help)
-    {
-        kelvo::setHelp (*component, text);
-        component->setHelpText (text);
-        addAndMakeVisible (component);
-    }
+    });
 
     showKey();
     showStereo();
@@ -102,11 +87,6 @@ DetectorPanel::~DetectorPanel()
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
 }
 
-kelvo::quarn::Finish DetectorPanel::currentFinish() const
-{
-    return finishProvider ? finishProvider() : kelvo::quarn::Finish::purple;
-}
-
 void DetectorPanel::close()
 {
     if (onClose)
@@ -117,14 +97,14 @@ void DetectorPanel::close()
 void DetectorPanel::showKey()
 {
     // Without a key input offered the detector hears the input, whatever Key says.
-    const auto external = keyOffered && parameterOf (processor, ParameterTable::key.id).getValue() >= 0.5f;
+    const auto external = keyOffered && processor.getTypedParameters().key->getIndex() > 0;
     keySwitch.showIndex (external ? 1 : 0);
     refresh();
 }
 
 void DetectorPanel::showStereo()
 {
-    const auto& stereo = parameterOf (processor, ParameterTable::stereo.id);
+    const juce::RangedAudioParameter& stereo = *processor.getTypedParameters().stereo;
     const auto index = juce::roundToInt (stereo.convertFrom0to1 (stereo.getValue()));
 
     if (index != stereoSwitch.getIndex())
@@ -193,17 +173,10 @@ juce::Rectangle<int> DetectorPanel::getNoKeyInputArea() const
     return { plateBounds.getX() + juce::roundToInt (keyCentre) - 50, plateBounds.getY() + 86, 100, 16 };
 }
 
-bool DetectorPanel::hitTest (int x, int y)
-{
-    return plateBounds.contains (x, y);
-}
-
 void DetectorPanel::paint (juce::Graphics& g)
 {
-    if (plateBounds.isEmpty())
+    if (! paintPlate (g))
         return;
-
-    kelvo::quarn::drawFaceplate (plateImage, g, *this, plateBounds, currentFinish(), plateVariant, renderScale);
 
     const auto p = plateBounds.toFloat();
 

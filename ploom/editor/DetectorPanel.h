@@ -1,11 +1,9 @@
 #pragma once
 
-#include "kelvo/ui/look/Finish.h"
-#include "kelvo/ui/look/RenderScale.h"
 #include "kelvo/ui/widgets/Knob.h"
 #include "kelvo/ui/widgets/TimedCallback.h"
 #include "kelvo/ui/widgets/ToggleChip.h"
-#include "kelvo/ui/widgets/quarn/FaceplateCache.h"
+#include "kelvo/ui/widgets/quarn/PlateComponent.h"
 #include "kelvo/ui/widgets/quarn/SegmentSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +28,7 @@ class PloomProcessor;
 // under it, and "NO KEY SIGNAL" while the key input has carried only digital silence since
 // playback started (an LV2 host feeds a key input with nothing routed to it so). None of these
 // is a parameter, so the panel polls them, four times a second while open.
-class DetectorPanel : public juce::Component
+class DetectorPanel : public kelvo::quarn::PlateComponent
 {
 public:
     // The plate's size. Its columns: Low Cut, High Cut, Key over Listen, then Stereo.
@@ -43,9 +41,6 @@ public:
     ~DetectorPanel() override;
 
     std::function<void()> onClose;
-    // The finish to paint with; purple while unset.
-    std::function<kelvo::quarn::Finish()> finishProvider;
-    void setRenderScale (kelvo::RenderScale* scale) noexcept { renderScale = scale; }
 
     // The plate in panel coordinates; the editor sets it, then calls layout().
     juce::Rectangle<int> plateBounds;
@@ -66,13 +61,12 @@ public:
     // Where the Stereo switch's readout is drawn ("LEFT · RIGHT"), in panel coordinates.
     juce::Rectangle<int> getStereoReadoutArea() const;
 
-    bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
 private:
-    kelvo::quarn::Finish currentFinish() const;
+    juce::Rectangle<int> getPlateArea() const override { return plateBounds; }
     void showKey();
     void showStereo();
     void close();
@@ -89,8 +83,6 @@ private:
     enum class KeyWarning { none, noInput, noSignal };
     KeyWarning keyWarning = KeyWarning::none;
     KeyWarning currentKeyWarning() const;
-    kelvo::quarn::FaceplateCache plateImage;
-    kelvo::RenderScale* renderScale = nullptr;
     kelvo::TimedCallback poll;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorPanel)

@@ -1,20 +1,13 @@
 #include "ploom/editor/DetectorSummary.h"
 
 #include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom::detector
 {
 
 namespace
 {
-    const juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
-
     float plainOf (const juce::RangedAudioParameter& p)
     {
         return p.convertFrom0to1 (p.getValue());
@@ -23,8 +16,8 @@ namespace
 
 juce::String focusTag (PloomProcessor& processor)
 {
-    const auto& low = parameterOf (processor, ParameterTable::focusLow.id);
-    const auto& high = parameterOf (processor, ParameterTable::focusHigh.id);
+    const auto& low = *processor.getTypedParameters().focusLow;
+    const auto& high = *processor.getTypedParameters().focusHigh;
     const auto lowOn = ! ParameterTable::focusLowIsOff (plainOf (low));
     const auto highOn = ! ParameterTable::focusHighIsOff (plainOf (high));
 
@@ -43,7 +36,7 @@ juce::String focusTag (PloomProcessor& processor)
 
 juce::String stereoTag (PloomProcessor& processor)
 {
-    const auto& stereo = parameterOf (processor, ParameterTable::stereo.id);
+    const juce::RangedAudioParameter& stereo = *processor.getTypedParameters().stereo;
 
     switch (juce::roundToInt (plainOf (stereo)))
     {
@@ -66,7 +59,7 @@ juce::String screenTag (PloomProcessor& processor)
 
 bool usesKeyInput (PloomProcessor& processor)
 {
-    return processor.offersKeyInput() && parameterOf (processor, ParameterTable::key.id).getValue() >= 0.5f;
+    return processor.offersKeyInput() && processor.getTypedParameters().key->getIndex() > 0;
 }
 
 bool differsFromDefaults (PloomProcessor& processor)

@@ -2,7 +2,7 @@
 
 #include "kelvo/ui/shell/ForcedSkin.h"
 #include "kelvo/ui/widgets/HelpText.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom
 {

@@ -1,10 +1,8 @@
 #include "ploom/editor/PloomPlate.h"
 
-#include "kelvo/ui/widgets/HelpText.h"
 #include "kelvo/ui/widgets/quarn/EngravedCaption.h"
-#include "kelvo/ui/widgets/quarn/Faceplate.h"
 #include "kelvo/ui/widgets/Wheel.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 
@@ -14,20 +12,6 @@ namespace ploom
 namespace
 {
     using Style = kelvo::Knob::Style;
-
-    juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
-
-    juce::AudioParameterBool* boolParameterOf (PloomProcessor& processor, const char* id)
-    {
-        auto* p = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, id));
-        jassert (p != nullptr);
-        return p;
-    }
 
     bool isOn (const juce::AudioParameterBool* p)
     {
@@ -44,15 +28,16 @@ namespace
 } // namespace
 
 PloomPlate::PloomPlate (PloomProcessor& processor)
-    : attackKnob (parameterOf (processor, "attack"), &processor.getUndoManager(), "Attack", Style::bipolar),
-      sustainKnob (parameterOf (processor, "sustain"), &processor.getUndoManager(), "Sustain", Style::bipolar),
-      speedKnob (parameterOf (processor, "speed"), &processor.getUndoManager(), "Speed", Style::unipolar),
-      lengthKnob (parameterOf (processor, "length"), &processor.getUndoManager(), "Length", Style::unipolar),
-      mixKnob (parameterOf (processor, "mix"), &processor.getUndoManager(), "Mix", Style::unipolar),
-      lookaheadKnob (parameterOf (processor, "lookahead"), &processor.getUndoManager(), "Lookahead", Style::unipolar),
+    : PlateComponent (plateVariant),
+      attackKnob (*processor.getTypedParameters().attack, &processor.getUndoManager(), "Attack", Style::bipolar),
+      sustainKnob (*processor.getTypedParameters().sustain, &processor.getUndoManager(), "Sustain", Style::bipolar),
+      speedKnob (*processor.getTypedParameters().speed, &processor.getUndoManager(), "Speed", Style::unipolar),
+      lengthKnob (*processor.getTypedParameters().length, &processor.getUndoManager(), "Length", Style::unipolar),
+      mixKnob (*processor.getTypedParameters().mix, &processor.getUndoManager(), "Mix", Style::unipolar),
+      lookaheadKnob (*processor.getTypedParameters().lookahead, &processor.getUndoManager(), "Lookahead", Style::unipolar),
       softClipSwitch ({ "OFF", "ON", "0 dB" }, "Soft Clip"),
-      clipParameter (boolParameterOf (processor, "clip")),
-      clipGuardParameter (boolParameterOf (processor, "clipGuard")),
+      clipParameter (processor.getTypedParameters().clip),
+      clipGuardParameter (processor.getTypedParameters().clipGuard),
       clipAttachment (*clipParameter, [this] (float) { softClipSwitch.showIndex (segmentFromParameters()); },
                       &processor.getUndoManager()),
       clipGuardAttachment (*clipGuardParameter, [this] (float) { softClipSwitch.showIndex (segmentFromParameters()); },
@@ -68,7 +53,7 @@ PloomPlate::PloomPlate (PloomProcessor& processor)
     clipAttachment.sendInitialUpdate();
     clipGuardAttachment.sendInitialUpdate();
 
-    const std::pair<juce::Component*, const char*> help[] = {
+    addControlsWithHelp ({
         { &attackKnob, "Attack: more (right) or less (left) punch on every hit, at any level" },
         { &sustainKnob, "Sustain: longer, fatter tails (right) or tighter, drier (left)" },
         { &speedKnob, "Speed: how fast Ploom detects a hit (the attack phase). Short = click only, long = whole hit" },
@@ -77,22 +62,10 @@ PloomPlate::PloomPlate (PloomProcessor& processor)
                            "driven hard). 0 dB: Soft Clip plus a hard stop at 0 dBFS" },
         { &mixKnob, "Mix: dry/wet balance" },
         { &lookaheadKnob, "Lookahead: the audio waits so the shaping catches the first sample of a hit (adds latency)" },
-    };
-
-    for (const auto& [component, text] : help)
-    {
-        kelvo::setHelp (*component, text);
-        component->setHelpText (text);
-        addAndMakeVisible (component);
-    }
+    });
 }
 
 PloomPlate::~PloomPlate() = default;
-
-kelvo::quarn::Finish PloomPlate::currentFinish() const
-{
-    return finishProvider ? finishProvider() : kelvo::quarn::Finish::purple;
-}
 
 int PloomPlate::segmentFromParameters() const
 {
@@ -141,17 +114,10 @@ void PloomPlate::layout()
     lookaheadKnob.setBounds (roundEven (switchCentre - 32.0), roundEven (py + 110.0), 64, 23);
 }
 
-bool PloomPlate::hitTest (int x, int y)
-{
-    return panelBounds.contains (x, y);
-}
-
 void PloomPlate::paint (juce::Graphics& g)
 {
-    if (panelBounds.isEmpty())
+    if (! paintPlate (g))
         return;
-
-    kelvo::quarn::drawFaceplate (plateImage, g, *this, panelBounds, currentFinish(), plateVariant, renderScale);
 
     const auto p = panelBounds.toFloat();
     const auto c = (p.getWidth() - 12.0f) / 6.0f;

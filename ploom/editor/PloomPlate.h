@@ -1,15 +1,11 @@
 #pragma once
 
-#include "kelvo/ui/look/Finish.h"
-#include "kelvo/ui/look/RenderScale.h"
 #include "kelvo/ui/widgets/Knob.h"
-#include "kelvo/ui/widgets/quarn/FaceplateCache.h"
+#include "kelvo/ui/widgets/quarn/PlateComponent.h"
 #include "kelvo/ui/widgets/quarn/SegmentSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
 
 namespace ploom
 {
@@ -19,17 +15,11 @@ class PloomProcessor;
 // The control plate: six knobs and the three-way Soft Clip switch on a raised panel that lies
 // over the lower part of the hit screen. The plate covers the whole left area, but only its
 // panel takes the mouse, so the screen above the panel still gets hovering and clicks.
-class PloomPlate : public juce::Component
+class PloomPlate : public kelvo::quarn::PlateComponent
 {
 public:
     explicit PloomPlate (PloomProcessor&);
     ~PloomPlate() override;
-
-    // The finish to paint with; purple while unset. The editor reads it from the state tree.
-    std::function<kelvo::quarn::Finish()> finishProvider;
-
-    // The editor's render scale for the faceplate.
-    void setRenderScale (kelvo::RenderScale* scale) noexcept { renderScale = scale; }
 
     // The raised panel in plate coordinates; the editor sets it, then calls layout().
     juce::Rectangle<int> panelBounds;
@@ -44,13 +34,11 @@ public:
     kelvo::Knob& getMixKnob() noexcept { return mixKnob; }
     kelvo::Knob& getLookaheadKnob() noexcept { return lookaheadKnob; }
     kelvo::quarn::SegmentSwitch& getSoftClipSwitch() noexcept { return softClipSwitch; }
-    const kelvo::quarn::FaceplateCache& getPlateImage() const noexcept { return plateImage; }
 
-    bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
 
 private:
-    kelvo::quarn::Finish currentFinish() const;
+    juce::Rectangle<int> getPlateArea() const override { return panelBounds; }
     // The segment the two parameters call for: 2 with Clip Guard on, else 1 with Soft Clip on, else 0.
     int segmentFromParameters() const;
     void chooseSegment (int segment);
@@ -60,8 +48,6 @@ private:
     juce::AudioParameterBool* clipParameter;
     juce::AudioParameterBool* clipGuardParameter;
     juce::ParameterAttachment clipAttachment, clipGuardAttachment;
-    kelvo::quarn::FaceplateCache plateImage;
-    kelvo::RenderScale* renderScale = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PloomPlate)
 };

@@ -5,8 +5,7 @@
 #include "kelvo/ui/widgets/HelpText.h"
 #include "ploom/editor/DetectorSummary.h"
 #include "ploom/editor/ScreenStyle.h"
-#include "ploom/engine/ParameterTable.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 
@@ -26,26 +25,19 @@ namespace
     // tag sits left of it on the same line.
     constexpr int chipWidth = 84, chipHeight = 20, chipAbovePlot = 4;
     constexpr float focusTagGap = 6.0f, focusTagSize = 12.0f, focusTagAlpha = 0.8f;
-
-    juce::RangedAudioParameter& parameterOf (PloomProcessor& processor, const char* id)
-    {
-        auto* p = processor.getParameterTree().getParameter (id);
-        jassert (p != nullptr);
-        return *p;
-    }
 } // namespace
 
 //==============================================================================
 PloomScreen::PloomScreen (PloomProcessor& processorIn)
     : processor (processorIn),
-      attackAttachment (parameterOf (processorIn, "attack"), [this] (float v) { attackValue = v; repaintPlot(); }, nullptr),
-      sustainAttachment (parameterOf (processorIn, "sustain"), [this] (float v) { sustainValue = v; repaintPlot(); }, nullptr),
-      speedAttachment (parameterOf (processorIn, "speed"), [this] (float v) { speedMs = v; repaintPlot(); }, nullptr),
-      lengthAttachment (parameterOf (processorIn, "length"), [this] (float v) { lengthMs = v; repaintPlot(); }, nullptr),
-      focusLowAttachment (parameterOf (processorIn, ParameterTable::focusLow.id), [this] (float) { followFocus(); }, nullptr),
-      focusHighAttachment (parameterOf (processorIn, ParameterTable::focusHigh.id), [this] (float) { followFocus(); }, nullptr),
-      stereoAttachment (parameterOf (processorIn, ParameterTable::stereo.id), [this] (float) { followFocus(); }, nullptr),
-      keyAttachment (parameterOf (processorIn, ParameterTable::key.id), [this] (float) { followFocus(); }, nullptr),
+      attackAttachment (*processorIn.getTypedParameters().attack, [this] (float v) { attackValue = v; repaintPlot(); }, nullptr),
+      sustainAttachment (*processorIn.getTypedParameters().sustain, [this] (float v) { sustainValue = v; repaintPlot(); }, nullptr),
+      speedAttachment (*processorIn.getTypedParameters().speed, [this] (float v) { speedMs = v; repaintPlot(); }, nullptr),
+      lengthAttachment (*processorIn.getTypedParameters().length, [this] (float v) { lengthMs = v; repaintPlot(); }, nullptr),
+      focusLowAttachment (*processorIn.getTypedParameters().focusLow, [this] (float) { followFocus(); }, nullptr),
+      focusHighAttachment (*processorIn.getTypedParameters().focusHigh, [this] (float) { followFocus(); }, nullptr),
+      stereoAttachment (*processorIn.getTypedParameters().stereo, [this] (float) { followFocus(); }, nullptr),
+      keyAttachment (*processorIn.getTypedParameters().key, [this] (float) { followFocus(); }, nullptr),
       detectorChip (processorIn),
       focusTagText (detector::screenTag (processorIn)),
       recorder (processorIn.getHitDisplayFeed()),

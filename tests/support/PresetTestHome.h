@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ploom/engine/PloomProcessor.h"
+#include "kelvo/product/ProductInfo.h"
 #include "support/PlainParameters.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,16 @@ using kelvo::test::plainOf;
 using kelvo::test::setPlain;
 
 // Every preset test starts with an empty Documents folder and an empty trash inside the
-// temporary home that the test program runs in.
+// temporary home that the test program runs in. A fixture names the product its tests make:
+// how many factory presets it lists before the user's, and its preset folder.
 class PresetTestHome : public ::testing::Test
 {
 protected:
+    PresetTestHome (int numFactoryPresets, const juce::String& presetFolderName)
+        : firstUser (numFactoryPresets), presetFolder (presetFolderName)
+    {
+    }
+
     void SetUp() override
     {
         home = juce::File (std::getenv ("HOME"));
@@ -33,9 +39,13 @@ protected:
     void TearDown() override { documents.deleteRecursively(); }
 
     // Index of the first user preset: the factory presets come first.
-    const int firstUser = (int) ploom::PloomProcessor::createFactoryPresets().size();
+    const int firstUser;
+    const juce::String presetFolder;
 
-    juce::File productFolder() const { return documents.getChildFile ("Vantrel Engineering").getChildFile ("Ploom"); }
+    juce::File productFolder() const
+    {
+        return documents.getChildFile (kelvo::productOfThisBuild().vendor).getChildFile (presetFolder);
+    }
     juce::File presetsFolder() const { return productFolder().getChildFile ("Presets"); }
     juce::File favouritesFile() const { return productFolder().getChildFile ("Favourites.txt"); }
     juce::File trashFiles() const { return home.getChildFile (".local/share/Trash/files"); }

@@ -61,30 +61,22 @@ int countUndoSteps (juce::UndoManager& undoManager)
     return steps;
 }
 
-ProcessorFixture::ProcessorFixture()
+void startFixture (KelvoProcessor& processor)
 {
     kelvo::applySkin (kelvo::Skin::studio, kelvo::palette().accent);
     processor.getUndoManager().clearUndoHistory();
 }
 
-ProcessorFixture::~ProcessorFixture() = default;
-
-juce::RangedAudioParameter& ProcessorFixture::param (const char* id)
+juce::RangedAudioParameter& fixtureParameter (KelvoProcessor& processor, const char* id)
 {
     auto* p = processor.getParameterTree().getParameter (id);
     jassert (p != nullptr);
     return *p;
 }
 
-float ProcessorFixture::plain (const char* id)
+void setFixturePlain (KelvoProcessor& processor, const char* id, float value)
 {
-    auto& p = param (id);
-    return p.convertFrom0to1 (p.getValue());
-}
-
-void ProcessorFixture::setPlain (const char* id, float value)
-{
-    auto& p = param (id);
+    auto& p = fixtureParameter (processor, id);
     p.setValueNotifyingHost (p.convertTo0to1 (value));
     processor.getParameterTree().copyState(); // flushes the tree now, not into a later undo step
     processor.getUndoManager().clearUndoHistory();

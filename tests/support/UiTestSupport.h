@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ploom/engine/PloomProcessor.h"
+#include "support/ShaperStandIn.h"
 
 namespace kelvo::test
 {
@@ -23,19 +23,32 @@ juce::MouseWheelDetails wheelOf (float deltaY);
 // Undo steps recorded since the history was last cleared (undoes them all while counting).
 int countUndoSteps (juce::UndoManager& undoManager);
 
-// A product processor with its real parameters, a clean undo history and the studio skin.
-class ProcessorFixture : public ::testing::Test
+// What the fixture below does with its processor, for any product.
+void startFixture (KelvoProcessor&);
+juce::RangedAudioParameter& fixtureParameter (KelvoProcessor&, const char* id);
+// Sets a plain value and flushes the tree, so that the change is in no later undo step.
+void setFixturePlain (KelvoProcessor&, const char* id, float value);
+
+// A product processor with its real parameters, a clean undo history and the studio skin. The
+// framework's tests run the stand-in; a product's tests name their own.
+template <typename Product>
+class ProcessorFixtureOf : public ::testing::Test
 {
 protected:
-    ProcessorFixture();
-    ~ProcessorFixture() override;
+    ProcessorFixtureOf() { startFixture (processor); }
 
-    juce::RangedAudioParameter& param (const char* id);
-    float plain (const char* id);
-    void setPlain (const char* id, float value);
+    juce::RangedAudioParameter& param (const char* id) { return fixtureParameter (processor, id); }
+    float plain (const char* id)
+    {
+        auto& p = param (id);
+        return p.convertFrom0to1 (p.getValue());
+    }
+    void setPlain (const char* id, float value) { setFixturePlain (processor, id, value); }
 
-    ploom::PloomProcessor processor;
+    Product processor;
 };
+
+using ProcessorFixture = ProcessorFixtureOf<ShaperStandIn>;
 
 } // namespace kelvo::test
 

@@ -12,7 +12,7 @@
 #include "DrumKitLoop.h"
 
 #include "ploom/editor/PloomEditor.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "tools/headless/PngFile.h"
 
 #include <iostream>

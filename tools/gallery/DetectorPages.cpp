@@ -5,7 +5,7 @@
 #include "kelvo/ui/shell/ForcedSkin.h"
 
 #include "ploom/editor/PloomEditor.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <functional>
 

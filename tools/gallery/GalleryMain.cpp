@@ -15,7 +15,7 @@
 
 #include "kelvo/ui/look/Palette.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <iostream>
 #include <vector>

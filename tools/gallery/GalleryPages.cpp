@@ -13,7 +13,7 @@
 #include "kelvo/ui/widgets/quarn/SegmentSwitch.h"
 #include "kelvo/ui/widgets/ToggleChip.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace gallery
 {

@@ -5,7 +5,7 @@
 #include "kelvo/ui/widgets/quarn/Faceplate.h"
 #include "kelvo/ui/widgets/quarn/OutputStrip.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cmath>
 

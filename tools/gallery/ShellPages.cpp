@@ -8,7 +8,7 @@
 #include "kelvo/ui/shell/KelvoEditor.h"
 #include "kelvo/ui/shell/PresetBrowser.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "tools/headless/EmptyShellEditor.h"
 #include "tools/headless/HeadlessDisplay.h"
 

@@ -1,6 +1,6 @@
 #include "FactoryStates.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // own entries. The build runs it after JUCE has written the bundle's description.
 
 #include "FactoryStates.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <iostream>
 

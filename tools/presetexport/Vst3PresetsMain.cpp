@@ -7,7 +7,7 @@
 #include "FactoryStates.h"
 #include "kelvo/presets/PresetFile.h"
 #include "kelvo/presets/Vst3PresetFile.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <iostream>
 

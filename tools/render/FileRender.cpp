@@ -4,7 +4,7 @@
 #include "RenderJob.h"
 #include "RenderRecipe.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom::render
 {

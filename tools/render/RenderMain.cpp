@@ -11,7 +11,7 @@
 #include "RenderRecipe.h"
 #include "RunPlot.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <csignal>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "StateNotices.h"
 
 #include "kelvo/presets/SafeXml.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace ploom::render
 {

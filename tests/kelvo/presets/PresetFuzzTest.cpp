@@ -1,5 +1,6 @@
 #include "kelvo/presets/FavouritesFile.h"
 #include "support/PresetTestHome.h"
+#include "support/ShaperStandIn.h"
 #include "support/ByteMutator.h"
 
 #include <cstdlib>
@@ -8,7 +9,11 @@
 // Seeded random mutation of preset files, the Default preset and the favourites file. The
 // default run is short enough for every test run; PLOOM_FUZZ_ITERATIONS asks for a longer
 // one, PLOOM_FUZZ_SEED for another sequence.
-using PresetFuzz = PresetTestHome;
+class PresetFuzz : public PresetTestHome
+{
+protected:
+    PresetFuzz() : PresetTestHome ((int) kelvo::test::ShaperStandIn::createFactoryPresets().size(), kelvo::test::ShaperStandIn::presetFolder) {}
+};
 
 namespace
 {
@@ -39,7 +44,7 @@ TEST_F (PresetFuzz, RandomlyDamagedFilesNeverCrashOrReachTheEngine)
     const auto iterations = kelvo::test::fuzzSetting ("PLOOM_FUZZ_ITERATIONS", 1000);
     kelvo::test::ByteMutator mutator (kelvo::test::fuzzSetting ("PLOOM_FUZZ_SEED", 777), dictionary);
 
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& presets = processor.getPresetManager();
     setPlain (processor, "attack", 35.0f);
     ASSERT_TRUE (presets.saveUserPreset ("Fuzz", "seed description"));

@@ -1,5 +1,5 @@
-#include "kelvo/processor/StateTestSupport.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "support/StateTestSupport.h"
+#include "support/ShaperStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ namespace
 
 TEST (ABCompare, FreshSwitchesChangeNothing)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 25.0f);
     const auto before = processor.getParameterTree().copyState().toXmlString();
 
@@ -44,7 +44,7 @@ TEST (ABCompare, FreshSwitchesChangeNothing)
 
 TEST (ABCompare, EachSlotKeepsItsOwnSettingsAndBypassStays)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& ab = processor.getABCompare();
 
     setPlain (processor, "attack", 50.0f);
@@ -69,7 +69,7 @@ TEST (ABCompare, EachSlotKeepsItsOwnSettingsAndBypassStays)
 
 TEST (ABCompare, CopyStoresLiveSettingsInOtherSlotOnly)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& ab = processor.getABCompare();
     setPlain (processor, "sustain", 33.0f);
 
@@ -86,12 +86,12 @@ TEST (ABCompare, CopyStoresLiveSettingsInOtherSlotOnly)
 
 TEST (ABCompare, SaveWithBActiveRestoresIntoNewInstance)
 {
-    ploom::PloomProcessor source;
+    kelvo::test::ShaperStandIn source;
     setPlain (source, "length", 600.0f);
     source.getABCompare().switchTo (1);
     setPlain (source, "length", 90.0f);
 
-    ploom::PloomProcessor target;
+    kelvo::test::ShaperStandIn target;
     restore (target, save (source));
 
     auto& ab = target.getABCompare();
@@ -117,7 +117,7 @@ TEST (ABCompare, RestoreReadsActiveClampedAndFirstRecordOnly)
 
     for (const auto& c : cases)
     {
-        ploom::PloomProcessor processor;
+        kelvo::test::ShaperStandIn processor;
         processor.getABCompare().switchTo (1); // something to forget
 
         restore (processor, wrap (juce::String ("<KELVO_STATE>") + c.element + "</KELVO_STATE>"));
@@ -131,7 +131,7 @@ TEST (ABCompare, RestoreReadsActiveClampedAndFirstRecordOnly)
 
 TEST (ABCompare, SwitchOpensNamedTransactionAndSendsMessages)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& ab = processor.getABCompare();
     ChangeCounter messages (ab);
 
@@ -159,7 +159,7 @@ TEST (ABCompare, SwitchOpensNamedTransactionAndSendsMessages)
 
 TEST (ABCompare, NoLockIsHeldWhileSettingsAreApplied)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& ab = processor.getABCompare();
     setPlain (processor, "attack", 10.0f);
     ab.switchTo (1);

@@ -1,5 +1,5 @@
 #include "kelvo/processor/KelvoProcessor.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "support/ShaperStandIn.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/TestAudio.h"
@@ -67,7 +67,7 @@ namespace
 
 TEST (BusLayouts, AcceptMatchingMonoOrStereoOnly)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
@@ -193,7 +193,7 @@ TEST (DeferredReset, HappensAtTheStartOfTheNextBlockOnly)
 
 TEST (HostBehaviour, ProcessingAPreparedPluginAllocatesNothing)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     processor.prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> audio (2, 48000);

@@ -1,5 +1,5 @@
 #include "kelvo/processor/MessageThreadSignal.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "support/ShaperStandIn.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST (MessageThreadSignal, CloseFromAnotherThreadWaitsForTheCallInProgressAndSto
 // wakes at most 20 times a second.
 TEST (MessageThreadSignal, IdlePluginWakesTheCpuAtMost20TimesASecond)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     const std::string poller = "kelvo signals";
     const auto before = wakesOfThread (poller);
     ASSERT_GE (before, 0) << "the poller thread was not found";

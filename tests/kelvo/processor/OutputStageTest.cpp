@@ -1,4 +1,4 @@
-#include "ShaperStandIn.h"
+#include "support/ShaperStandIn.h"
 #include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
 #include "support/TestAudio.h"

@@ -1,6 +1,6 @@
-#include "ploom/engine/PloomProcessor.h"
-#include "kelvo/processor/StateTestSupport.h"
 #include "support/MessagePump.h"
+#include "support/ShaperStandIn.h"
+#include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +15,9 @@ namespace
                                            "focusLow", "focusHigh", "key", "stereo" };
     constexpr int numParameters = (int) std::size (parameterOrder);
 
-    // Counts every change made to a value tree.
-    struct TreeChanges : juce::ValueTree::Listener
-    {
-        explicit TreeChanges (juce::ValueTree t) : tree (t) { tree.addListener (this); }
-        ~TreeChanges() override { tree.removeListener (this); }
-
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
-        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++count; }
-        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++count; }
-        void valueTreeRedirected (juce::ValueTree&) override { ++count; }
-
-        juce::ValueTree tree;
-        int count = 0;
-    };
-
-    template <typename Fn>
-    void onHostThread (Fn&& fn)
-    {
-        std::thread host (std::forward<Fn> (fn));
-        host.join();
-    }
-
     // A product whose upgrade hook records its calls and renames an old parameter ID, so a
     // test can see that the hook runs on the restored tree before anything is applied.
-    class UpgradingProcessor : public ploom::PloomProcessor
+    class UpgradingProcessor : public kelvo::test::ShaperStandIn
     {
     public:
         std::vector<int> upgradeCalls;
@@ -58,7 +36,7 @@ namespace
 
 TEST (PluginState, FreshInstanceSavesEveryParameterVersionAndEmptyABStore)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     const auto xml = xmlOf (save (processor));
     ASSERT_NE (xml, nullptr);
 
@@ -98,7 +76,7 @@ TEST (PluginState, FreshInstanceSavesEveryParameterVersionAndEmptyABStore)
 
 TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
 {
-    ploom::PloomProcessor source;
+    kelvo::test::ShaperStandIn source;
     setPlain (source, "attack", 50.0f);
     source.getABCompare().switchTo (1);
     setPlain (source, "attack", -20.0f);
@@ -115,7 +93,7 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
     source.getParameterTree().state.appendChild (juce::ValueTree ("FUTURE_THING"), nullptr);
     source.setUiScale (1.75f);
 
-    ploom::PloomProcessor target;
+    kelvo::test::ShaperStandIn target;
     restore (target, save (source));
 
     for (auto id : parameterOrder)
@@ -152,7 +130,7 @@ TEST (PluginState, RoundTripCarriesParametersPropertiesABSlotsAndUnknownData)
 
 TEST (PluginState, MissingParameterTakesItsDefaultAndUnknownIdsAreKept)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "speed", 40.0f);
     setPlain (processor, "attack", 10.0f);
 
@@ -172,7 +150,7 @@ TEST (PluginState, MissingParameterTakesItsDefaultAndUnknownIdsAreKept)
 
 TEST (PluginState, StateWithoutPresetNameReadsDefaultAndScaleOne)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     processor.getParameterTree().state.setProperty ("presetName", "Swell Pad", nullptr);
     processor.setUiScale (2.0f);
 
@@ -184,7 +162,7 @@ TEST (PluginState, StateWithoutPresetNameReadsDefaultAndScaleOne)
 
 TEST (PluginState, GarbageChangesNothing)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 42.0f);
     processor.getABCompare().switchTo (1);
     setPlain (processor, "sustain", -12.0f);
@@ -255,7 +233,7 @@ TEST (PluginState, DamagedValuesTakeDefaultOrAreClamped)
 
     for (const auto& c : cases)
     {
-        ploom::PloomProcessor processor;
+        kelvo::test::ShaperStandIn processor;
         setPlain (processor, c.id, juce::String (c.id) == "speed" ? 30.0f : 1.0f);
 
         restore (processor, wrap (juce::String ("<KELVO_STATE><PARAM id=\"") + c.id + "\" value=\"" + c.stored
@@ -274,7 +252,7 @@ TEST (PluginState, DamagedValuesTakeDefaultOrAreClamped)
 TEST (PluginState, DuplicateParamChildrenAreAllMadeSafe)
 {
     // The parameter tree applies every child in turn, so the last duplicate decides.
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     restore (processor, wrap (R"(<KELVO_STATE><PARAM id="attack" value="10"/><PARAM id="attack" value="nan"/>)"
                               R"(<PARAM id="mix" value="20"/><PARAM id="mix" value="1e300"/></KELVO_STATE>)"));
 
@@ -285,7 +263,7 @@ TEST (PluginState, DuplicateParamChildrenAreAllMadeSafe)
 
 TEST (PluginState, DamagedScaleAndABSlotNeverReachTheEditorOrEngine)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     restore (processor, wrap (R"(<KELVO_STATE uiScale="nan"><AB_COMPARE active="nan">)"
                               R"(<SNAPSHOT><PARAM id="attack" value="inf"/><PARAM id="length" value="1e300"/>)"
                               R"(<PARAM id="speed" value="1e2147483648"/><PARAM id="mix" value="5e-99999999999"/></SNAPSHOT>)"
@@ -335,7 +313,7 @@ TEST (PluginState, UpgradeHookRunsOncePerOlderVersionBeforeApplying)
 
 TEST (PluginState, RestoreClearsUndoHistory)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     editPlain (processor, "attack", 30.0f);
     ASSERT_TRUE (processor.getUndoManager().canUndo());
 
@@ -343,50 +321,17 @@ TEST (PluginState, RestoreClearsUndoHistory)
     EXPECT_FALSE (processor.getUndoManager().canUndo());
 }
 
-// Hosts save from autosave and undo-point threads. The save must read, never write: the live
-// tree and the undo manager belong to the message thread.
-TEST (PluginState, SaveFromAHostThreadWritesNothingAndHoldsTheCurrentValues)
-{
-    ploom::PloomProcessor processor;
-    processor.getUndoManager().clearUndoHistory();
-    setPlain (processor, "attack", 30.0f); // automation: not yet written into the tree
-    processor.getPresetManager().loadPreset (processor.getPresetManager().findFirstEntry ("Tom Boom"));
-    processor.getUndoManager().clearUndoHistory();
-    setPlain (processor, "sustain", -40.0f);
-
-    TreeChanges changes (processor.getParameterTree().state);
-    juce::MemoryBlock saved;
-    onHostThread ([&] { saved = save (processor); });
-
-    EXPECT_EQ (changes.count, 0);
-    EXPECT_FALSE (processor.getUndoManager().canUndo());
-
-    const auto xml = xmlOf (saved);
-    ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Tom Boom");
-
-    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
-    {
-        if (child->getStringAttribute ("id") == "sustain")
-        {
-            EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), -40.0f);
-        }
-    }
-
-    EXPECT_EQ (saved, save (processor)) << "the same bytes as a save on the message thread";
-}
-
 // A restore from a host thread sets the parameters at once (the audio thread and the next save
 // see them) and hands the rest, which JUCE's tree and undo manager need, to the message thread.
 TEST (PluginState, RestoreFromAHostThreadLandsOnTheMessageThread)
 {
-    ploom::PloomProcessor source;
+    kelvo::test::ShaperStandIn source;
     setPlain (source, "attack", 40.0f);
     source.setUiScale (2.0f);
     source.getABCompare().switchTo (1);
     const auto state = save (source);
 
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     editPlain (processor, "sustain", 20.0f);
     ASSERT_TRUE (processor.getUndoManager().canUndo());
 

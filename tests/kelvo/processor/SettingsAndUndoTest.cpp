@@ -1,5 +1,5 @@
-#include "kelvo/processor/StateTestSupport.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "support/StateTestSupport.h"
+#include "support/ShaperStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ namespace
 
 TEST (SettingsRecord, CapturesEveryParameterButBypassInOrder)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 50.0f);
     setPlain (processor, "bypass", 1.0f);
 
@@ -57,7 +57,7 @@ TEST (SettingsRecord, CapturesEveryParameterButBypassInOrder)
 
 TEST (SettingsRecord, ApplyNeverTouchesBypassDefaultsUnnamedParametersAndSkipsEqualValues)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "sustain", 20.0f);
     setPlain (processor, "focusLow", 400.0f);
 
@@ -89,7 +89,7 @@ TEST (SettingsRecord, ApplyNeverTouchesBypassDefaultsUnnamedParametersAndSkipsEq
 
 TEST (SettingsRecord, ResetToDefaultsKeepsBypass)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     for (auto id : { "attack", "speed", "clip", "output", "lookahead", "bypass" })
         setPlain (processor, id, 3.0f);
 
@@ -106,7 +106,7 @@ TEST (SettingsRecord, ResetToDefaultsKeepsBypass)
 //==============================================================================
 TEST (UndoSteps, OneDragIsOneStep)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& attack = param (processor, "attack");
 
     attack.beginChangeGesture();
@@ -125,7 +125,7 @@ TEST (UndoSteps, OneDragIsOneStep)
 
 TEST (UndoSteps, SecondGestureJoinsOpenOneAndLaterGestureStartsNewStep)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& attack = param (processor, "attack");
     auto& sustain = param (processor, "sustain");
 
@@ -152,7 +152,7 @@ TEST (UndoSteps, SecondGestureJoinsOpenOneAndLaterGestureStartsNewStep)
 
 TEST (UndoSteps, ChangesOutsideGesturesAreNotWrittenAsSteps)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 70.0f); // automation
     EXPECT_FALSE (processor.getUndoManager().canUndo());
 }
@@ -160,7 +160,7 @@ TEST (UndoSteps, ChangesOutsideGesturesAreNotWrittenAsSteps)
 TEST (UndoSteps, UndoReturnsToTheValueTheGestureStartedFrom)
 {
     // Automation just before a drag has not reached the tree yet; undo must not skip past it.
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 30.0f);
     editPlain (processor, "attack", 60.0f);
 
@@ -170,7 +170,7 @@ TEST (UndoSteps, UndoReturnsToTheValueTheGestureStartedFrom)
 
 TEST (UndoSteps, ChangesOffTheMessageThreadAreIgnored)
 {
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     auto& attack = param (processor, "attack");
 
     std::thread host ([&] {
@@ -185,17 +185,3 @@ TEST (UndoSteps, ChangesOffTheMessageThreadAreIgnored)
     EXPECT_EQ (countUndoSteps (processor.getUndoManager()), 1);
 }
 
-TEST (UndoSteps, PresetLoadGivesOneStepPerParameterChange)
-{
-    ploom::PloomProcessor processor;
-    editPlain (processor, "attack", 30.0f);
-    processor.getUndoManager().clearUndoHistory();
-
-    // "Punchier Kick": attack 30 -> 0 (reset) -> 50, plus sustain, speed, clip and output.
-    auto& presets = processor.getPresetManager();
-    presets.loadPreset (presets.findFirstEntry ("Punchier Kick"));
-
-    EXPECT_EQ (countUndoSteps (processor.getUndoManager()), 6);
-    EXPECT_FLOAT_EQ (plainOf (processor, "attack"), 30.0f);
-    EXPECT_FLOAT_EQ (plainOf (processor, "output"), 0.0f);
-}

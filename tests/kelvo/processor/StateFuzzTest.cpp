@@ -1,5 +1,5 @@
-#include "ploom/engine/PloomProcessor.h"
-#include "kelvo/processor/StateTestSupport.h"
+#include "support/ShaperStandIn.h"
+#include "support/StateTestSupport.h"
 #include "support/ByteMutator.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST (StateFuzz, RandomlyDamagedStatesNeverCorruptOrCrash)
     const auto iterations = kelvo::test::fuzzSetting ("PLOOM_FUZZ_ITERATIONS", 3000);
     kelvo::test::ByteMutator mutator (kelvo::test::fuzzSetting ("PLOOM_FUZZ_SEED", 20240611), dictionary);
 
-    ploom::PloomProcessor processor;
+    kelvo::test::ShaperStandIn processor;
     setPlain (processor, "attack", 45.0f);
     processor.getABCompare().switchTo (1);
     setPlain (processor, "length", 900.0f);

@@ -69,38 +69,6 @@ TEST_F (UiHeader, PresetFieldShortensLongNamesToFitWithTheEditedMark)
     }
 }
 
-TEST_F (UiHeader, FieldFollowsThePresetAndItsEdits)
-{
-    juce::Component parent;
-    parent.setSize (820, 560);
-    HeaderBar header (processor);
-    parent.addAndMakeVisible (header);
-    header.setBounds (0, 0, 820, 52);
-
-    processor.getPresetManager().loadPreset (1);
-    pumpMessages (50);
-    EXPECT_EQ (header.getPresetField().getText(), "Snare Crack");
-    EXPECT_FALSE (header.getPresetField().isEdited());
-
-    // Moving a knob sends the header no message: its 4 Hz check picks the edit up.
-    setPlain ("attack", -30.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return header.getPresetField().isEdited(); }));
-
-    processor.getPresetManager().revert();
-    pumpMessages (50);
-    EXPECT_FALSE (header.getPresetField().isEdited());
-
-    // A host restoring a project tells the preset manager nothing; the name still shows.
-    juce::MemoryBlock project;
-    processor.getStateInformation (project);
-    processor.getPresetManager().loadPreset (2);
-    pumpMessages (50);
-    EXPECT_EQ (header.getPresetField().getText(), "Tighter Room");
-    processor.setStateInformation (project.getData(), (int) project.getSize());
-    EXPECT_TRUE (pumpUntil ([&] { return header.getPresetField().getText() == "Snare Crack"; }));
-    EXPECT_FALSE (header.getPresetField().isEdited());
-}
-
 TEST_F (UiHeader, ControlsDoNotOverlapOnAnySkin)
 {
     for (const auto skin : { Skin::instrument, Skin::studio, Skin::night })

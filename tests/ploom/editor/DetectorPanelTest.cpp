@@ -1,6 +1,7 @@
 #include "support/ShellTestSupport.h"
 
 #include "ploom/editor/PloomEditor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "ploom/editor/PlotGeometry.h"
 
 #include <stdexcept>
@@ -52,7 +53,7 @@ namespace
 } // namespace
 
 // The product's editor as a host gets it, with the Detector panel and its chip.
-class DetectorPanel : public ProcessorFixture
+class DetectorPanel : public ProcessorFixtureOf<ploom::PloomProcessor>
 {
 protected:
     DetectorPanel() : editor (dynamic_cast<ploom::PloomEditor*> (processor.createEditor())) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/UiTestSupport.h"
 
 namespace kelvo::test
@@ -7,7 +8,7 @@ namespace kelvo::test
 
 // The processor's real display feed at one sample per frame, so every pushed sample is one
 // SweepFrame, drained by what the test shows (the screen or its recorder) at each refresh.
-class FeedFixture : public ProcessorFixture
+class FeedFixture : public ProcessorFixtureOf<ploom::PloomProcessor>
 {
 protected:
     FeedFixture() { feed().prepare (1000.0); }

@@ -3,12 +3,13 @@
 #include "kelvo/ui/look/Palette.h"
 #include "kelvo/ui/shell/ForcedSkin.h"
 #include "ploom/editor/PloomEditor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 namespace kelvo::test
 {
 
 // The product's editor as a host gets it, from createEditor().
-class ProductEditor : public ProcessorFixture
+class ProductEditor : public ProcessorFixtureOf<ploom::PloomProcessor>
 {
 protected:
     ProductEditor() : editor (dynamic_cast<ploom::PloomEditor*> (processor.createEditor())) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "ploom/engine/ShaperSettings.h"
 #include "ploom/engine/TransientEngine.h"
 #include "support/TestAudio.h"

@@ -5,7 +5,7 @@
 // still catches crashes, broken saves and lost settings.
 
 #include "kelvo/params/PlainValue.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/TestAudio.h"
 #include "support/MessagePump.h"
 

@@ -1,5 +1,5 @@
 #include "ClapHost.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "system/realtime/RealtimeContext.h"
 #include "support/HostSignal.h"
 #include "support/TestAudio.h"

@@ -1,7 +1,7 @@
 #include "system/render/RenderFiles.h"
 
 #include "support/TestAudio.h"
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include "DrumKitLoop.h"
 

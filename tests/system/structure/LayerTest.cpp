@@ -1,65 +1,93 @@
-// The code's layers hold: every source file includes only headers of its own folder and of the
-// folders below it, as the table says. The framework's core knows nothing of editors, widgets
-// know nothing of the shell, the product's engine nothing of its editor, and the framework
-// nothing of the product.
+// The code's layers hold: every source file includes only headers of its own folder and of what
+// its row in cmake/Layers.txt names, and a row names only rows above it. The framework's core
+// knows nothing of editors, widgets know nothing of the shell, the product's engine nothing of
+// its plug-in or editor, the framework (and its tests) nothing of the product. CMake builds the
+// libraries from the same table, so there is no second one to keep in step.
 
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 namespace
 {
-    const std::vector<juce::String> core { "kelvo/dsp", "kelvo/params", "kelvo/product", "kelvo/presets", "kelvo/processor" };
-
-    std::vector<juce::String> with (std::vector<juce::String> a, const std::vector<juce::String>& b)
-    {
-        a.insert (a.end(), b.begin(), b.end());
-        return a;
-    }
-
-    // Folder -> the folders (besides itself) whose headers it may include. A file belongs to the
-    // longest folder that holds it.
-    const std::map<juce::String, std::vector<juce::String>> layers {
-        { "kelvo/dsp", {} },
-        { "kelvo/params", {} },
-        { "kelvo/product", { "kelvo/params" } },
-        { "kelvo/presets", { "kelvo/product", "kelvo/params" } },
-        { "kelvo/processor", { "kelvo/presets", "kelvo/product", "kelvo/params", "kelvo/dsp" } },
-        { "kelvo/formats/clap", {} }, // the CLAP ABI as declared: nothing of ours below it
-        { "kelvo/formats/clapwrapper", with ({ "kelvo/formats/clap" }, core) },
-        { "kelvo/ui/look", { "KelvoBinaryData.h" } },
-        { "kelvo/ui/widgets", { "kelvo/ui/look", "kelvo/dsp", "kelvo/params" } },
-        { "kelvo/ui/shell", with ({ "kelvo/ui/widgets", "kelvo/ui/look", "KelvoBinaryData.h" }, core) },
-        { "ploom/engine", core },
-        { "ploom/standalone", {} }, // the application's entry point, compiled into it alone
-        { "ploom/editor", with ({ "ploom/engine", "kelvo/ui/shell", "kelvo/ui/widgets", "kelvo/ui/look" }, core) },
-    };
-
     const juce::File root (PLOOM_SOURCE_DIR);
 
-    juce::String layerOf (const juce::String& path)
+    struct Row
     {
-        juce::String best;
+        juce::String folder, library;
+        juce::StringArray uses; // folders, libraries or single headers
+    };
 
-        for (const auto& [folder, uses] : layers)
-            if (path.startsWith (folder + "/") && folder.length() > best.length())
-                best = folder;
+    std::vector<Row> readTable()
+    {
+        std::vector<Row> rows;
+        juce::StringArray lines;
+        lines.addLines (root.getChildFile ("cmake/Layers.txt").loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            if (line.trim().isEmpty() || line.trimStart().startsWith ("#"))
+                continue;
+
+            auto fields = juce::StringArray::fromTokens (line.trim(), " \t", {});
+            fields.removeEmptyStrings();
+            Row row { fields[0], fields[1], {} };
+            fields.removeRange (0, 2);
+            row.uses = fields;
+            rows.push_back (row);
+        }
+
+        return rows;
+    }
+
+    // Read on first use: a global read at start-up would run before JUCE's own globals exist.
+    const std::vector<Row>& layerTable()
+    {
+        static const auto rows = readTable();
+        return rows;
+    }
+
+    const Row* rowOf (const juce::String& path)
+    {
+        const Row* best = nullptr;
+
+        for (const auto& row : layerTable())
+            if (path.startsWith (row.folder + "/") && (best == nullptr || row.folder.length() > best->folder.length()))
+                best = &row;
 
         return best;
     }
 
-    bool allowed (const juce::String& include, const juce::String& layer)
+    // The folders a row may include from: its own, those it names, and those of the libraries it names.
+    juce::StringArray foldersFor (const Row& row)
     {
-        auto permitted = layers.at (layer);
-        permitted.push_back (layer);
+        juce::StringArray folders (row.folder);
 
-        for (const auto& prefix : permitted)
-            if (include == prefix || include.startsWith (prefix + "/"))
-                return true;
+        for (const auto& use : row.uses)
+            for (const auto& other : layerTable())
+                if (other.folder == use || other.library == use)
+                    folders.addIfNotAlreadyThere (other.folder);
 
-        return false;
+        return folders;
+    }
+
+    // Where an include lands: beside the file, from the root, from tests/ (the test programs'
+    // include path), or in a folder the row may use (whose headers its build finds by name).
+    // Empty for a header none of those holds (a generated one).
+    juce::String resolve (const juce::File& file, const juce::String& include, const juce::StringArray& folders)
+    {
+        juce::Array<juce::File> candidates { file.getParentDirectory().getChildFile (include), root.getChildFile (include),
+                                             root.getChildFile ("tests").getChildFile (include) };
+
+        for (const auto& folder : folders)
+            candidates.add (root.getChildFile (folder).getChildFile (include));
+
+        for (const auto& candidate : candidates)
+            if (candidate.existsAsFile())
+                return candidate.getRelativePathFrom (root).replaceCharacter ('\\', '/');
+
+        return {};
     }
 
     juce::Array<juce::File> sourcesUnder (const juce::String& folder)
@@ -82,25 +110,65 @@ namespace
     }
 } // namespace
 
+TEST (Layers, EachRowUsesOnlyRowsAboveIt)
+{
+    const auto& table = layerTable();
+    ASSERT_GT (table.size(), 10u) << "cmake/Layers.txt was not read from " << root.getFullPathName();
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        for (const auto& use : table[i].uses)
+        {
+            if (use.endsWith (".h"))
+                continue;
+
+            bool above = false, anywhere = false;
+
+            for (size_t j = 0; j < table.size(); ++j)
+            {
+                if (table[j].folder == use || table[j].library == use)
+                {
+                    anywhere = true;
+                    above = above || j < i;
+                }
+            }
+
+            EXPECT_TRUE (anywhere) << table[i].folder << " uses " << use << ", which no row names";
+            EXPECT_TRUE (above) << table[i].folder << " uses " << use << ", which is not below it";
+        }
+    }
+}
+
 TEST (Layers, EveryIncludeRunsToTheSameLayerOrOneBelow)
 {
     int files = 0;
 
-    for (const auto* top : { "kelvo", "ploom" })
+    for (const auto* top : { "kelvo", "ploom", "tools", "bench", "tests" })
     {
         for (const auto& file : sourcesUnder (top))
         {
             const auto path = file.getRelativePathFrom (root).replaceCharacter ('\\', '/');
-            const auto layer = layerOf (path);
-            ASSERT_TRUE (layer.isNotEmpty()) << path << " is in no layer: add its folder to the table";
+            const auto* row = rowOf (path);
+            ASSERT_NE (row, nullptr) << path << " is in no layer: add its folder to cmake/Layers.txt";
             ++files;
 
+            const auto folders = foldersFor (*row);
+
             for (const auto& include : quotedIncludes (file))
-                EXPECT_TRUE (allowed (include, layer)) << path << " (" << layer << ") includes " << include;
+            {
+                const auto target = resolve (file, include, folders);
+                bool allowed = target.isEmpty() && row->uses.contains (include);
+
+                for (const auto& folder : folders)
+                    allowed = allowed || target.startsWith (folder + "/");
+
+                EXPECT_TRUE (allowed) << path << " (" << row->folder << ") includes " << include
+                                      << (target.isNotEmpty() ? " (" + target + ")" : juce::String());
+            }
         }
     }
 
-    EXPECT_GT (files, 100) << "the sources were not found under " << root.getFullPathName();
+    EXPECT_GT (files, 300) << "the sources were not found under " << root.getFullPathName();
 }
 
 TEST (Layers, TheFrameworkNeverNamesTheProduct)

@@ -1,4 +1,4 @@
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/HostSignal.h"
 #include "support/TestAudio.h"
 

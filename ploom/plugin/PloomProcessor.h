@@ -3,7 +3,7 @@
 #include "kelvo/processor/KelvoProcessor.h"
 #include "ploom/engine/HitDisplayFeed.h"
 #include "ploom/engine/ListenMonitor.h"
-#include "ploom/engine/PloomParameters.h"
+#include "ploom/plugin/PloomParameters.h"
 #include "ploom/engine/ShaperSettings.h"
 #include "ploom/engine/TransientEngine.h"
 
@@ -21,8 +21,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout (PloomParameters* typed = nullptr);
     static std::vector<kelvo::FactoryPreset> createFactoryPresets();
 
-    // Defined with the editor (ploom/editor/PloomEditor.cpp): the engine includes no editor code.
+    // Defined with the editor (ploom/editor/PloomEditor.cpp): the plug-in includes no editor code.
     juce::AudioProcessorEditor* createEditor() override;
+
+    // The product's parameters, typed: what editors attach to, without a look-up by ID.
+    const PloomParameters& getTypedParameters() const noexcept { return params; }
 
     // The hit screen's source of sweep frames (read on the message thread).
     HitDisplayFeed& getHitDisplayFeed() noexcept { return hitDisplayFeed; }

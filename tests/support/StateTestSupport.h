@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+
 // Small helpers for the state and A/B tests: plain-value access and host-state blobs.
 namespace statetest
 {
@@ -49,6 +52,29 @@ inline juce::MemoryBlock wrap (const juce::MemoryBlock& xmlBytes)
 inline juce::MemoryBlock wrap (const juce::String& xmlText)
 {
     return wrap (juce::MemoryBlock (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()));
+}
+
+// Counts every change made to a value tree.
+struct TreeChanges : juce::ValueTree::Listener
+{
+    explicit TreeChanges (juce::ValueTree t) : tree (t) { tree.addListener (this); }
+    ~TreeChanges() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++count; }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++count; }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++count; }
+    void valueTreeRedirected (juce::ValueTree&) override { ++count; }
+
+    juce::ValueTree tree;
+    int count = 0;
+};
+
+// Runs fn on a thread of its own, as a host's autosave or undo-point thread would, and waits.
+template <typename Fn>
+void onHostThread (Fn&& fn)
+{
+    std::thread host (std::forward<Fn> (fn));
+    host.join();
 }
 
 // Everything a restore could change: the live tree (parameters and properties) and the A/B store.

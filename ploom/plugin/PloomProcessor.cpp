@@ -1,4 +1,4 @@
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 
 namespace ploom

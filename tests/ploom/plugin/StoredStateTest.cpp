@@ -5,7 +5,7 @@
 #include "support/Fixtures.h"
 #include "support/PlainParameters.h"
 
-#include "ploom/engine/PloomProcessor.h"
+#include "ploom/plugin/PloomProcessor.h"
 
 #include <gtest/gtest.h>
 

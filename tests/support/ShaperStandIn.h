@@ -1,16 +1,28 @@
 #pragma once
 
+#include "kelvo/dsp/DelayLine.h"
 #include "kelvo/processor/KelvoProcessor.h"
+
+#include <vector>
 
 namespace kelvo::test
 {
 
-// A product for exercising the output stage: it delays its input by its latency (so that a
-// gain of 1 makes it neutral), applies a gain, and counts the base's calls.
+// The product the framework's tests run: a small transient shaper of the framework's making,
+// with the kinds of parameter a real one has (bipolar percentages, times on skewed ranges,
+// switches, a level in dB, frequencies with an "Off" end, choices; "bypass" placed in the
+// layout and parameters added after it), a few factory presets in two categories, an optional
+// key input, and presets in a folder of its own. Its sound is the test's: it delays its input
+// by the latency the test asks for (so that a gain of 1 makes it neutral), applies a gain, and
+// counts the base's calls.
 class ShaperStandIn : public KelvoProcessor
 {
 public:
-    ShaperStandIn() : KelvoProcessor (layout(), "StandIn", {}) {}
+    ShaperStandIn();
+
+    // The preset folder in "<Documents>/<vendor>/", apart from any real product's.
+    static constexpr const char* presetFolder = "StandIn";
+    static std::vector<FactoryPreset> createFactoryPresets();
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
@@ -71,12 +83,7 @@ protected:
     juce::uint32 currentMilliseconds() const override { return clockMs; }
 
 private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f, 1.0f, 0.5f));
-        return l;
-    }
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
     DelayLine delay;
 };

@@ -1,4 +1,4 @@
-#include "kelvo/processor/KelvoProcessor.h"
+#include "kelvo/processor/PluginState.h"
 
 #include "kelvo/params/PlainValue.h"
 #include "kelvo/params/SettingsRecord.h"
@@ -7,8 +7,6 @@
 #include <cmath>
 #include <utility>
 
-// Saving and restoring the host state, settings records, and turning parameter gestures into
-// undo steps.
 namespace kelvo
 {
 
@@ -29,12 +27,35 @@ namespace
 } // namespace
 
 //==============================================================================
+PluginState::PluginState (juce::AudioProcessor& processorIn,
+                          juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                          const ProductInfo& productIn,
+                          Owner& ownerIn)
+    : processor (processorIn),
+      product (productIn),
+      owner (ownerIn),
+      parameters (processorIn, &undoManager, productIn.stateTag, std::move (layout)),
+      abCompare (parameters)
+{
+    savedTree = parameters.state.createCopy();
+    numEditSlots = processor.getParameters().size();
+    editsWhileReplacing = std::make_unique<std::atomic<float>[]> ((size_t) numEditSlots);
+    parameters.state.addListener (this);
+}
+
+PluginState::~PluginState()
+{
+    closeMessageThreadCalls();
+    parameters.state.removeListener (this);
+}
+
+//==============================================================================
 // Hosts save and restore on any thread, while the live tree and the undo manager belong to the
 // message thread. JUCE's own copyState() would not do here: it first writes pending parameter
 // values into the live tree through the undo manager, from the caller's thread. So a save
 // reads savedTree, a copy of the live tree that the message thread refreshes whenever the tree
 // changes, and takes the parameter values from the parameters themselves.
-void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
+void PluginState::save (juce::MemoryBlock& destData)
 {
     juce::ValueTree copy;
 
@@ -50,10 +71,10 @@ void KelvoProcessor::getStateInformation (juce::MemoryBlock& destData)
     copy.setProperty (savedByProperty, product.version, nullptr);
 
     if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
+void PluginState::restore (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
@@ -77,9 +98,9 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto storedVersion = stored > 0.0 ? (int) juce::jmin (stored, (double) currentStateVersion) : 0;
 
     for (auto version = storedVersion; version < currentStateVersion; ++version)
-        upgradeState (tree, version);
+        owner.upgradeState (tree, version);
 
-    forEachRanged (*this, [&tree] (juce::RangedAudioParameter& p)
+    forEachRanged (processor, [&tree] (juce::RangedAudioParameter& p)
     {
         if (findParam (tree, p.paramID).isValid())
             return;
@@ -132,14 +153,14 @@ void KelvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         // Parameter changes off the message thread tell the host nothing, and the audio thread
         // may be stopped: the restored settings' latency is reported from the message thread.
-        latencyChanged.raise();
+        owner.restoredOffMessageThread();
         restoreArrived.post();
     }
 
     abCompare.restore (abElement);
 }
 
-void KelvoProcessor::finishRestore()
+void PluginState::finishRestore()
 {
     const juce::ScopedLock sl (stateLock);
 
@@ -155,7 +176,7 @@ void KelvoProcessor::finishRestore()
 
 // Message thread, under stateLock. With keepCurrentValues the tree first takes the parameters'
 // values as they are.
-void KelvoProcessor::replaceLiveState (juce::ValueTree tree, bool keepCurrentValues)
+void PluginState::replaceLiveState (juce::ValueTree tree, bool keepCurrentValues)
 {
     // A host may change a parameter from its own thread at any moment, also between the values
     // being read into the tree and the replace setting the parameters from it: such an edit is
@@ -180,7 +201,7 @@ void KelvoProcessor::replaceLiveState (juce::ValueTree tree, bool keepCurrentVal
     for (int i = 0; i < numEditSlots; ++i)
     {
         const auto edited = editsWhileReplacing[(size_t) i].exchange (std::numeric_limits<float>::quiet_NaN());
-        auto* p = getParameters()[i];
+        auto* p = processor.getParameters()[i];
 
         if (! std::isnan (edited) && p != nullptr && p->getValue() != edited)
             p->setValueNotifyingHost (edited);
@@ -191,7 +212,7 @@ void KelvoProcessor::replaceLiveState (juce::ValueTree tree, bool keepCurrentVal
 
 // Sets the parameters as the parameter tree does when it takes a new state: from each "PARAM"
 // child in order (with duplicates the last one wins), the default where a value is missing.
-void KelvoProcessor::applyParameterValues (const juce::ValueTree& tree)
+void PluginState::applyParameterValues (const juce::ValueTree& tree)
 {
     for (const auto& child : tree)
     {
@@ -210,7 +231,7 @@ void KelvoProcessor::applyParameterValues (const juce::ValueTree& tree)
 // Writes the parameters' current plain values into a tree's "PARAM" children as the parameter
 // tree's own flush would: only where the stored number differs at float precision, so that a
 // saved state keeps its form.
-void KelvoProcessor::writeCurrentValues (juce::ValueTree& tree) const
+void PluginState::writeCurrentValues (juce::ValueTree& tree) const
 {
     for (auto child : tree)
     {
@@ -229,7 +250,7 @@ void KelvoProcessor::writeCurrentValues (juce::ValueTree& tree) const
 
 // The message thread keeps savedTree in step with the live tree. Parameter values are left
 // out: a save takes them from the parameters, so automation costs no copy here.
-void KelvoProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+void PluginState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (property == valueProperty && tree.hasType (paramType) && tree.getParent() == parameters.state)
         return;
@@ -237,7 +258,7 @@ void KelvoProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     refreshSavedTree();
 }
 
-void KelvoProcessor::refreshSavedTree()
+void PluginState::refreshSavedTree()
 {
     if (replacingLiveState)
         return;
@@ -252,13 +273,13 @@ void KelvoProcessor::refreshSavedTree()
 }
 
 //==============================================================================
-float KelvoProcessor::getUiScale() const
+float PluginState::getUiScale() const
 {
     const auto scale = (float) (double) parameters.state.getProperty (uiScaleProperty, 1.0);
     return std::isfinite (scale) ? scale : 1.0f;
 }
 
-void KelvoProcessor::setUiScale (float scale)
+void PluginState::setUiScale (float scale)
 {
     if (std::isfinite (scale))
         parameters.state.setProperty (uiScaleProperty, (double) scale, nullptr);
@@ -269,7 +290,7 @@ void KelvoProcessor::setUiScale (float scale)
 // while others are open joins theirs (two knobs moved together undo together). Values are
 // written into the tree here, through the undo manager, only while their gesture is open;
 // other changes (automation, the audio thread) reach the tree through the parameter tree.
-void KelvoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+void PluginState::gestureBegan (int parameterIndex)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
@@ -285,13 +306,13 @@ void KelvoProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProce
     // Changes made outside gestures reach the tree only when the parameter tree next flushes.
     // Bring this parameter's entry up to date first (not an undo step), so that undoing the
     // gesture returns to the value it started from and not to an older one.
-    if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[parameterIndex]))
+    if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[parameterIndex]))
         if (auto child = findParam (parameters.state, p->paramID); child.isValid())
             if ((float) child.getProperty (valueProperty) != PlainValue::currentOf (*p))
                 child.setProperty (valueProperty, (double) PlainValue::currentOf (*p), nullptr);
 }
 
-void KelvoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+void PluginState::gestureEnded (int parameterIndex)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return;
@@ -299,12 +320,27 @@ void KelvoProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcess
     openGestures.erase (parameterIndex);
 }
 
-void KelvoProcessor::recordUndoValue (int parameterIndex)
+// Off the message thread a change is only noted while the live tree is replaced (a host's edit
+// on its own thread); on it, a change inside a gesture becomes part of the undo step.
+void PluginState::parameterChanged (int parameterIndex, float newValue)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (watchingEdits.load() && parameterIndex >= 0 && parameterIndex < numEditSlots)
+            editsWhileReplacing[(size_t) parameterIndex].store (newValue);
+
+        return;
+    }
+
+    recordUndoValue (parameterIndex);
+}
+
+void PluginState::recordUndoValue (int parameterIndex)
 {
     if (openGestures.count (parameterIndex) == 0)
         return;
 
-    auto* p = dynamic_cast<juce::RangedAudioParameter*> (getParameters()[parameterIndex]);
+    auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[parameterIndex]);
 
     if (p == nullptr)
         return;

@@ -1,9 +1,9 @@
-#include "support/PresetTestHome.h"
+#include "ProductPresetHome.h"
 
 #include "kelvo/presets/PresetList.h"
 
 // User preset files, the Default preset, favourites and the trash, checked on disk.
-using PresetFiles = PresetTestHome;
+using PresetFiles = ProductPresetHome;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "support/PresetTestHome.h"
+#include "ProductPresetHome.h"
 
 #include <cmath>
 #include <vector>
@@ -56,7 +56,7 @@ namespace
     };
 } // namespace
 
-using FactoryPresetTable = PresetTestHome;
+using FactoryPresetTable = ProductPresetHome;
 
 TEST_F (FactoryPresetTable, EveryPresetMatchesTheTableAndFitsItsParameters)
 {

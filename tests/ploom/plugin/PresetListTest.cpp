@@ -1,9 +1,9 @@
-#include "support/PresetTestHome.h"
+#include "ProductPresetHome.h"
 
 #include "kelvo/presets/PresetList.h"
 
 // The preset list, loading, reverting, stepping, the edited check, search and rows.
-using PresetList = PresetTestHome;
+using PresetList = ProductPresetHome;
 
 namespace
 {

@@ -1,3 +1,4 @@
+#include "ploom/plugin/PloomProcessor.h"
 #include "support/ShellTestSupport.h"
 
 #include "kelvo/presets/DesktopTrash.h"
@@ -8,7 +9,7 @@ namespace kelvo::test
 {
 
 // The browser as the user meets it: opened from the preset field of an editor on screen.
-class UiBrowser : public ProcessorFixture
+class UiBrowser : public ProcessorFixtureOf<ploom::PloomProcessor>
 {
 protected:
     UiBrowser() { EditorSettings::getInstance()->setSkin (Skin::studio); }
